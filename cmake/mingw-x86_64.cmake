@@ -1,0 +1,11 @@
+# The same sources as 64-bit Windows programs, so the Windows code paths run under wine64.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+find_program(QUENDRIX_WINE NAMES wine64 wine PATHS /usr/lib/wine /usr/bin)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QUENDRIX_WINE})

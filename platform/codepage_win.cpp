@@ -1,0 +1,9 @@
+#include <windows.h>
+
+#include "platform.h"
+
+namespace quendrix::platform {
+
+std::uint32_t AnsiCodePage() { return GetACP(); }
+
+}  // namespace quendrix::platform

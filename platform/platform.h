@@ -1,0 +1,60 @@
+// The one seam between Quendrix and the operating system. Everything below
+// plugin/ and host/ reaches the OS only through these functions; there is a
+// Windows implementation (*_win.cpp) and a POSIX one (*_posix.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quendrix::platform {
+
+// --- Clock --------------------------------------------------------------
+// Milliseconds since an arbitrary start, wrapping to 0 after 2^32 ms.
+std::uint32_t TickCount();
+void SleepMilliseconds(std::uint32_t milliseconds);
+// The local offset from UTC in force at the moment of the call, in minutes
+// east (UTC+09:00 is +540), daylight saving included when it is in force.
+std::int32_t LocalUtcOffsetMinutes();
+
+// --- Code page ----------------------------------------------------------
+// The system's ANSI code page number (1252 for Western Europe, 936 for GBK).
+// POSIX has none; it is 1252 unless QUENDRIX_ANSI_CODEPAGE names another.
+std::uint32_t AnsiCodePage();
+
+// --- Messages -----------------------------------------------------------
+// A modal message box with an OK button. The text is in the ANSI code page.
+void ShowMessage(const std::string& ansi_text);
+// Tests replace the message box; an empty function restores it.
+using MessageSink = std::function<void(const std::string& ansi_text)>;
+void SetMessageSink(MessageSink sink);
+
+// --- INI profile --------------------------------------------------------
+// Reads a key the way GetPrivateProfileStringA does: the default when the
+// file, section or key is missing; section and key names ignore ASCII case;
+// the value is cut to buffer_size - 1 bytes.
+std::string ProfileReadString(const std::string& file, const std::string& section,
+                              const std::string& key, const std::string& default_value,
+                              std::size_t buffer_size);
+// Writes a key, creating the file, section and key as needed and keeping the
+// file's other lines. False when the file cannot be written.
+bool ProfileWriteString(const std::string& file, const std::string& section,
+                        const std::string& key, const std::string& value);
+
+// --- Files --------------------------------------------------------------
+// Creates or replaces the file with exactly these bytes.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+bool FileExists(const std::string& path);
+
+// --- Modules ------------------------------------------------------------
+using ModuleHandle = void*;
+// The process's main executable; null if it cannot be had.
+ModuleHandle MainModule();
+// The named procedure of a module, or null.
+void* FindProcedure(ModuleHandle module, const char* name);
+// The full path of the module that contains this code (the plug-in DLL).
+std::string OwnModulePath();
+
+}  // namespace quendrix::platform

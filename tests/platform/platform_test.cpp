@@ -1,0 +1,65 @@
+#include "platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace quendrix::platform {
+namespace {
+
+TEST(Platform, TickCountMovesWhileSleeping) {
+  const std::uint32_t before = TickCount();
+  SleepMilliseconds(20);
+  const std::uint32_t after = TickCount();
+  EXPECT_GE(static_cast<std::uint32_t>(after - before), 10u);
+}
+
+TEST(Platform, LocalOffsetIsWithinAnyRealZone) {
+  const std::int32_t offset = LocalUtcOffsetMinutes();
+  EXPECT_GE(offset, -14 * 60);
+  EXPECT_LE(offset, 14 * 60);
+}
+
+TEST(Platform, AnsiCodePageIsKnown) { EXPECT_GT(AnsiCodePage(), 0u); }
+
+TEST(Platform, MessageSinkReplacesTheMessageBox) {
+  std::vector<std::string> shown;
+  SetMessageSink([&](const std::string& text) { shown.push_back(text); });
+  ShowMessage("Error in refresh mail!");
+  SetMessageSink(nullptr);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Error in refresh mail!");
+}
+
+TEST(Platform, WholeFilesKeepEveryByte) {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+  const std::string path = testing::TempDir() + "quendrix_platform_file.bin";
+  ASSERT_TRUE(WriteWholeFile(path, bytes));
+  ASSERT_TRUE(WriteWholeFile(path, bytes));  // replaces, does not append
+  std::string back;
+  ASSERT_TRUE(ReadWholeFile(path, back));
+  EXPECT_EQ(back, bytes);
+  EXPECT_TRUE(FileExists(path));
+  std::remove(path.c_str());
+  EXPECT_FALSE(FileExists(path));
+  EXPECT_FALSE(ReadWholeFile(path, back));
+}
+
+TEST(Platform, WritingIntoAMissingFolderFails) {
+  EXPECT_FALSE(WriteWholeFile(testing::TempDir() + "no-such-folder/x.bin", "x"));
+}
+
+TEST(Platform, OwnModulePathIsKnown) { EXPECT_FALSE(OwnModulePath().empty()); }
+
+TEST(Platform, MainModuleLookupFindsNothingUnknown) {
+  ModuleHandle main = MainModule();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(FindProcedure(main, "BKA_NoSuchFunction"), nullptr);
+  EXPECT_EQ(FindProcedure(nullptr, "x"), nullptr);
+}
+
+}  // namespace
+}  // namespace quendrix::platform
