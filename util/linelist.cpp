@@ -6,7 +6,9 @@ void TLineList::Insert(int index, std::string line) {
   lines_.insert(lines_.begin() + index, std::move(line));
 }
 
-void TLineList::Delete(int index) { lines_.erase(lines_.begin() + index); }
+void TLineList::Delete(int index) {
+  lines_.erase(lines_.begin() + index);
+}
 
 void TLineList::AddLines(const TLineList& other) {
   lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());

@@ -1,0 +1,114 @@
+// The streaming 4-to-3 decoder, the 3-to-4 encoder, and Base64 (RFC 2045, 6.8).
+#include <cstdint>
+
+#include "velcode.h"
+
+namespace quendrix {
+
+namespace {
+
+// A decode table widened to every byte value: bytes outside 33-127 are 64.
+using TByteMap = std::array<std::uint8_t, 256>;
+
+constexpr TByteMap WidenDecodeTable(const TDecodeTable& table) {
+  TByteMap map{};
+  for (std::size_t b = 0; b < map.size(); ++b) {
+    map[b] = (b >= 33 && b <= 127) ? table[b - 33] : 64;
+  }
+  return map;
+}
+
+constexpr TByteMap kBase64Map = WidenDecodeTable(DecodeTableBase64);
+
+// Writes the bytes of whole groups of four sextets through dest; values
+// above 63 are skipped anywhere. Clean runs of four valid characters take a
+// fast path; anything else goes byte by byte until a group is complete.
+std::string DecodeSextets(std::string_view value, const TByteMap& map) {
+  std::string out((value.size() / 4) * 3 + 2, '\0');
+  auto* dest = reinterpret_cast<unsigned char*>(out.data());
+  const auto* in = reinterpret_cast<const unsigned char*>(value.data());
+  const std::size_t n = value.size();
+  std::uint32_t accumulator = 0;
+  int pending = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    if (pending == 0) {
+      while (i + 4 <= n) {
+        const std::uint32_t a = map[in[i]], b = map[in[i + 1]], c = map[in[i + 2]],
+                            d = map[in[i + 3]];
+        if (((a | b | c | d) & 0xC0) != 0) break;
+        const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
+        dest[0] = static_cast<unsigned char>(group >> 16);
+        dest[1] = static_cast<unsigned char>(group >> 8);
+        dest[2] = static_cast<unsigned char>(group);
+        dest += 3;
+        i += 4;
+      }
+      if (i == n) break;
+    }
+    const std::uint32_t sextet = map[in[i++]];
+    if (sextet > 63) continue;
+    accumulator = (accumulator << 6) | sextet;
+    if (++pending == 4) {
+      dest[0] = static_cast<unsigned char>(accumulator >> 16);
+      dest[1] = static_cast<unsigned char>(accumulator >> 8);
+      dest[2] = static_cast<unsigned char>(accumulator);
+      dest += 3;
+      accumulator = 0;
+      pending = 0;
+    }
+  }
+  if (pending == 3) {
+    accumulator >>= 2;
+    *dest++ = static_cast<unsigned char>(accumulator >> 8);
+    *dest++ = static_cast<unsigned char>(accumulator);
+  } else if (pending == 2) {
+    *dest++ = static_cast<unsigned char>(accumulator >> 4);
+  }
+  out.resize(static_cast<std::size_t>(dest - reinterpret_cast<unsigned char*>(out.data())));
+  return out;
+}
+
+}  // namespace
+
+std::string Decode4to3Ex(std::string_view value, const TDecodeTable& table) {
+  return DecodeSextets(value, WidenDecodeTable(table));
+}
+
+std::string Encode3to4(std::string_view value, std::string_view table) {
+  char alphabet[65];
+  for (std::size_t k = 0; k < 65; ++k) alphabet[k] = k < table.size() ? table[k] : '=';
+  std::string out(4 * ((value.size() + 2) / 3), '\0');
+  char* dest = out.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(value.data());
+  const std::size_t n = value.size();
+  std::size_t i = 0;
+  for (; i + 3 <= n; i += 3) {
+    const std::uint32_t group =
+        (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
+    dest[0] = alphabet[group >> 18];
+    dest[1] = alphabet[(group >> 12) & 63];
+    dest[2] = alphabet[(group >> 6) & 63];
+    dest[3] = alphabet[group & 63];
+    dest += 4;
+  }
+  if (i < n) {
+    const std::uint32_t b0 = in[i];
+    const std::uint32_t b1 = i + 1 < n ? in[i + 1] : 0;
+    dest[0] = alphabet[b0 >> 2];
+    dest[1] = alphabet[((b0 & 3) << 4) | (b1 >> 4)];
+    dest[2] = i + 1 < n ? alphabet[(b1 & 15) << 2] : alphabet[64];
+    dest[3] = alphabet[64];
+  }
+  return out;
+}
+
+std::string DecodeBase64(std::string_view value) {
+  return DecodeSextets(value, kBase64Map);
+}
+
+std::string EncodeBase64(std::string_view value) {
+  return Encode3to4(value, TableBase64);
+}
+
+}  // namespace quendrix

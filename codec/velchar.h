@@ -1,0 +1,209 @@
+// Module velchar: the 29 character sets of the MIME model, conversion among
+// them through 16-bit Unicode, MIME charset names, and the system's charset.
+//
+// Text is always a byte string. A UCS-2 string holds 2 bytes per character,
+// low byte first; a UCS-4 string 4 bytes, least significant first. UTF-8 is
+// converted through UCS-4 and UTF-7 through UCS-2. No function here fails:
+// unknown names fall back to ISO_8859_1 and characters the target cannot
+// hold become "_".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quendrix {
+
+// The known character sets; the ordinal is also the bit number in TMimeSetChar.
+// The fixed underlying type keeps a stray value (a cast int) well-defined;
+// every function here reads one as ISO_8859_1.
+enum TMimeChar : std::int32_t {
+  ISO_8859_1,   // 0
+  ISO_8859_2,   // 1
+  ISO_8859_3,   // 2
+  ISO_8859_4,   // 3
+  ISO_8859_5,   // 4
+  ISO_8859_6,   // 5
+  ISO_8859_7,   // 6
+  ISO_8859_8,   // 7
+  ISO_8859_9,   // 8
+  ISO_8859_10,  // 9
+  ISO_8859_13,  // 10
+  ISO_8859_14,  // 11
+  ISO_8859_15,  // 12
+  CP1250,       // 13
+  CP1251,       // 14
+  CP1252,       // 15
+  CP1253,       // 16
+  CP1254,       // 17
+  CP1255,       // 18
+  CP1256,       // 19
+  CP1257,       // 20
+  CP1258,       // 21
+  KOI8_R,       // 22
+  CP895,        // 23 Czech Kamenicky
+  CP852,        // 24
+  UCS_2,        // 25 2-byte units, low byte first
+  UCS_4,        // 26 4-byte units, least significant byte first
+  UTF_8,        // 27 converted through UCS_4
+  UTF_7,        // 28 converted through UCS_2
+};
+
+inline constexpr int kMimeCharCount = 29;
+
+// A set of TMimeChar held in 32 bits: bit n is the set of ordinal n.
+//   TMimeSetChar{ISO_8859_1, CP1250}.Contains(CP1250) == true
+//   TMimeSetChar::Range(ISO_8859_1, ISO_8859_10).Bits() == 0x3FF
+class TMimeSetChar {
+ public:
+  constexpr TMimeSetChar() = default;
+  constexpr TMimeSetChar(std::initializer_list<TMimeChar> members) {
+    for (const TMimeChar member : members) Include(member);
+  }
+  // Every set from first to last, both included, by ordinal.
+  static constexpr TMimeSetChar Range(TMimeChar first, TMimeChar last) {
+    TMimeSetChar set;
+    for (int n = first; n <= last; ++n) set.Include(static_cast<TMimeChar>(n));
+    return set;
+  }
+  // Bits of ordinals 29 to 31 are kept but name no set.
+  static constexpr TMimeSetChar FromBits(std::uint32_t bits) {
+    TMimeSetChar set;
+    set.bits_ = bits;
+    return set;
+  }
+
+  constexpr bool Contains(TMimeChar value) const {
+    return value >= 0 && value < 32 && ((bits_ >> value) & 1u) != 0;
+  }
+  constexpr void Include(TMimeChar value) {
+    if (value >= 0 && value < 32) bits_ |= 1u << value;
+  }
+  constexpr void Exclude(TMimeChar value) {
+    if (value >= 0 && value < 32) bits_ &= ~(1u << value);
+  }
+  constexpr bool Empty() const { return bits_ == 0; }
+  constexpr std::uint32_t Bits() const { return bits_; }
+  constexpr bool operator==(const TMimeSetChar&) const = default;
+
+ private:
+  std::uint32_t bits_ = 0;
+};
+
+// --- Code page tables ------------------------------------------------------
+// The Unicode value of each byte 128..255 (index = byte - 128) of an 8-bit
+// set; bytes 0..127 are ASCII and have no table. Positions the code page
+// leaves undefined hold U+FFFD; the ISO tables map 0x80-0x9F to U+0080-U+009F.
+// CharISO_8859_7 is the 1987 edition (0xA4, 0xA5, 0xAA undefined).
+using TCodePageTable = std::array<std::uint16_t, 128>;
+
+extern const TCodePageTable CharISO_8859_1;
+extern const TCodePageTable CharISO_8859_2;
+extern const TCodePageTable CharISO_8859_3;
+extern const TCodePageTable CharISO_8859_4;
+extern const TCodePageTable CharISO_8859_5;
+extern const TCodePageTable CharISO_8859_6;
+extern const TCodePageTable CharISO_8859_7;
+extern const TCodePageTable CharISO_8859_8;
+extern const TCodePageTable CharISO_8859_9;
+extern const TCodePageTable CharISO_8859_10;
+extern const TCodePageTable CharISO_8859_13;
+extern const TCodePageTable CharISO_8859_14;
+extern const TCodePageTable CharISO_8859_15;
+extern const TCodePageTable CharCP_1250;
+extern const TCodePageTable CharCP_1251;
+extern const TCodePageTable CharCP_1252;
+extern const TCodePageTable CharCP_1253;
+extern const TCodePageTable CharCP_1254;
+extern const TCodePageTable CharCP_1255;
+extern const TCodePageTable CharCP_1256;
+extern const TCodePageTable CharCP_1257;
+extern const TCodePageTable CharCP_1258;
+extern const TCodePageTable CharKOI8_R;
+extern const TCodePageTable CharCP_895;
+extern const TCodePageTable CharCP_852;
+
+// The table of an 8-bit set; null for UCS_2, UCS_4, UTF_8, UTF_7 and for
+// values outside the enumeration.
+const TCodePageTable* CodePageTable(TMimeChar value);
+
+// --- Replacement tables ----------------------------------------------------
+// Flat (from, to) pairs of Unicode values applied to the characters of an
+// 8-bit source. A table of one element (last index 0) replaces nothing.
+extern const std::array<std::uint16_t, 1> Replace_None;
+// The 30 accented Czech letters (a-acute ... Z-caron) mapped to the same
+// letter without its accent: 0x010D (c-caron) -> 'c'.
+extern const std::array<std::uint16_t, 60> Replace_Czech;
+
+// --- Conversion ------------------------------------------------------------
+
+// Value converted from char_from to char_to; CharsetConversionEx with
+// Replace_None.
+//   CharsetConversion("\xE9", ISO_8859_1, UTF_8) == "\xC3\xA9"
+//   CharsetConversion("\xE9", ISO_8859_1, ISO_8859_5) == "_"
+std::string CharsetConversion(std::string_view value, TMimeChar char_from, TMimeChar char_to);
+
+// Value converted from char_from to char_to, each character of an 8-bit
+// source passed through transform_table first (the first pair whose "from"
+// equals it gives its "to"; a table of size <= 1 is skipped).
+// Rules that are easy to get wrong:
+//  - a character above U+FFFF becomes "_" whatever the target (UTF-8 to
+//    UTF-8 included); a character the 8-bit target lacks becomes "_";
+//  - an undefined source byte (U+FFFD) lands on the target's first
+//    undefined position if it has one, else "_";
+//  - an incomplete trailing unit of a UCS_2 or UCS_4 source is dropped.
+std::string CharsetConversionEx(std::string_view value, TMimeChar char_from, TMimeChar char_to,
+                                std::span<const std::uint16_t> transform_table);
+
+// UTF-8 to UCS-4. Never fails: a lead byte keeps its payload bits and takes
+// every following 10xxxxxx byte as a continuation, however many; a stray
+// continuation byte, 0xFE or 0xFF starts a character without payload bits.
+// Overlong forms give their value: "\xC0\xA9" gives U+0029.
+std::string UTF8toUCS4(std::string_view value);
+
+// UCS-4 (4-byte units, least significant first) to UTF-8; values up to
+// U+FFFF get the standard encoding (RFC 2279). An incomplete trailing unit
+// is dropped.
+std::string UCS4toUTF8(std::string_view value);
+
+// UTF-7 (RFC 2152) to UCS-2. "+-" is "+"; a Base64 run ends at "-"
+// (consumed) or at any other byte outside the Base64 alphabet (kept as
+// text); a run that decodes to an odd number of bytes is kept literally.
+//   UTF7toUCS2("A+AOk-B") == UCS-2 of A, U+00E9, B
+std::string UTF7toUCS2(std::string_view value);
+
+// UCS-2 (2-byte units, low byte first) to UTF-7. "+" becomes "+-"; every
+// run of units >= 128 becomes "+", unpadded Base64 of the big-endian units,
+// and "-" (always written). An incomplete trailing unit is dropped.
+std::string UCS2toUTF7(std::string_view value);
+
+// --- Names and the system charset ---------------------------------------------
+
+// The set that a MIME charset name stands for; ASCII case is ignored, blanks
+// are not removed, and an unknown name (ISO-8859-1, US-ASCII, Shift_JIS,
+// the empty name) gives ISO_8859_1.
+//   GetCPFromID("x-cp1251") == CP1251, GetCPFromID("cp1251") == ISO_8859_1
+TMimeChar GetCPFromID(std::string_view value);
+
+// The MIME charset name written for a set ("WINDOWS-1250", "CP-852",
+// "Unicode-1-1-UCS-2"); a value outside the enumeration gives "ISO-8859-1".
+std::string GetIDFromCP(TMimeChar value);
+
+// The set of a Windows ANSI code page number: 1250, 1251, 1253 ... 1258 give
+// CP1250, CP1251, CP1253 ... CP1258; every other number gives CP1252.
+TMimeChar MimeCharOfCodePage(std::uint32_t code_page);
+
+// The set of the system's ANSI code page (MimeCharOfCodePage of it).
+TMimeChar GetCurCP();
+
+// The member of char_to that holds the bytes >= 128 of value (read as
+// char_from) with the fewest "_"; ties go to the lower ordinal. An empty
+// char_to, or one whose every member loses 128 or more, gives ISO_8859_1.
+//   IdealCharsetCoding("\xE9\x9A", CP1250,
+//       TMimeSetChar::Range(ISO_8859_1, ISO_8859_10)) == ISO_8859_2
+TMimeChar IdealCharsetCoding(std::string_view value, TMimeChar char_from, TMimeSetChar char_to);
+
+}  // namespace quendrix

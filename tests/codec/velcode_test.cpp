@@ -1,0 +1,322 @@
+#include "velcode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quendrix {
+namespace {
+
+using testing::PrintToString;
+
+std::string Quoted(std::string_view s) {
+  return PrintToString(std::string(s));
+}
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+struct Case {
+  std::string input, expected;
+};
+
+// --- Sets and tables ----------------------------------------------------------
+
+TEST(VelcodeSpecials, SpecialCharHoldsExactlyTheSeventeenBytes) {
+  const std::string members = "\"(),./:;<=>?@[\\]_";
+  for (int b = 0; b < 256; ++b) {
+    const bool expected = members.find(static_cast<char>(b)) != std::string::npos;
+    EXPECT_EQ(SpecialChar.Contains(static_cast<unsigned char>(b)), expected) << b;
+  }
+}
+
+TEST(VelcodeSpecials, QuotedPrintableSetAddsControlAndHighBytes) {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    const bool expected = b < 32 || b >= 127 || SpecialChar.Contains(byte);
+    EXPECT_EQ(QuotedPrintableSpecials.Contains(byte), expected) << b;
+  }
+  EXPECT_FALSE(QuotedPrintableSpecials.Contains(' '));
+}
+
+TEST(VelcodeTables, AlphabetsAndDecodeTableAgree) {
+  ASSERT_EQ(TableBase64.size(), 65u);
+  ASSERT_EQ(TableUU.size(), 64u);
+  ASSERT_EQ(TableXX.size(), 65u);
+  EXPECT_EQ(TableUU[0], '`');
+  for (int v = 1; v < 64; ++v) EXPECT_EQ(TableUU[static_cast<std::size_t>(v)], 32 + v);
+  for (int b = 33; b <= 127; ++b) {
+    const std::size_t at = TableBase64.substr(0, 64).find(static_cast<char>(b));
+    const int expected = at == std::string_view::npos ? 64 : static_cast<int>(at);
+    EXPECT_EQ(DecodeTableBase64[static_cast<std::size_t>(b - 33)], expected) << b;
+  }
+}
+
+// --- Quoted-printable -----------------------------------------------------------
+
+TEST(VelcodeQuotedPrintable, DecodesEscapesAndSoftBreaks) {
+  const Case cases[] = {
+      {"a=3Db", "a=b"},
+      {"a=3db", "a=b"},
+      {"ab=\r\ncd", "abcd"},
+      {"ab=\n\rcd", "abcd"},
+      {"ab=\ncd", "abcd"},
+      {"ab=\rcd", "abcd"},
+      {"ab=\r\n\r\ncd", "ab\r\ncd"},  // only one line break belongs to the soft break
+      {"ab=\n\ncd", "ab\ncd"},
+      {"a=G1", "a=G1"},
+      {"a=4G", "a=4G"},
+      {"a==41", "a=A"},  // the kept delimiter is followed by a real escape
+      {"abc=", "abc"},
+      {"abc=4", "abc"},
+      {"abc=\r", "abc"},
+      {"=", ""},
+      {"a \r\nb", "a \r\nb"},  // blanks before a break and hard breaks stay
+      {"=E9=e9=00", "\xe9\xe9" + std::string(1, '\0')},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeQuotedPrintable(c.input), c.expected) << Quoted(c.input);
+  }
+}
+
+TEST(VelcodeQuotedPrintable, EncodesTheEscapeSet) {
+  const Case cases[] = {
+      {"a b.c", "a b=2Ec"}, {"\xe9", "=E9"},      {"\r\n", "=0D=0A"},           {"_", "=5F"},
+      {"=", "=3D"},         {"\t\x7f", "=09=7F"}, {"plain text", "plain text"}, {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodeQuotedPrintable(c.input), c.expected) << Quoted(c.input);
+  }
+}
+
+TEST(VelcodeQuotedPrintable, RoundTripsEveryByte) {
+  const std::string bytes = AllBytes();
+  const std::string encoded = EncodeQuotedPrintable(bytes);
+  for (const char c : encoded) {
+    EXPECT_TRUE(c >= 32 && c < 127) << static_cast<int>(c);
+  }
+  EXPECT_EQ(DecodeQuotedPrintable(encoded), bytes);
+}
+
+TEST(VelcodeQuotedPrintable, SoftBreakAtEverySplitPoint) {
+  const std::string encoded = EncodeQuotedPrintable(
+      "Gr\xfc\xdf"
+      "e, a=b; \xe9t\xe9 _ fin.");
+  const std::string expected = DecodeQuotedPrintable(encoded);
+  for (std::size_t at = 0; at <= encoded.size(); ++at) {
+    // A break inside an escape would split it; the encoder never does that.
+    if (at > 0 && at < encoded.size() &&
+        ((encoded[at - 1] == '=') || (at >= 2 && encoded[at - 2] == '='))) {
+      continue;
+    }
+    for (const char* soft : {"=\r\n", "=\n", "=\r", "=\n\r"}) {
+      const std::string text = encoded.substr(0, at) + soft + encoded.substr(at);
+      EXPECT_EQ(DecodeQuotedPrintable(text), expected) << Quoted(text);
+    }
+  }
+}
+
+TEST(VelcodeQuotedPrintable, EscapeAtEveryOffsetOfALongRun) {
+  // Plain runs are copied in words; an escape must be found wherever it falls.
+  const Case inner[] = {{"=3D", "="}, {"=\r\n", ""}, {"=Gx", "=Gx"}, {"==41", "=A"}};
+  const Case last[] = {{"=", ""}, {"=4", ""}, {"=41", "A"}, {"=\n", ""}};
+  for (std::size_t before = 0; before <= 20; ++before) {
+    const std::string a(before, 'a');
+    for (std::size_t after = 0; after <= 20; ++after) {
+      const std::string b(after, 'b');
+      for (const auto& e : inner) {
+        EXPECT_EQ(DecodeQuotedPrintable(a + e.input + b), a + e.expected + b) << before << after;
+      }
+    }
+    for (const auto& e : last) {
+      EXPECT_EQ(DecodeQuotedPrintable(a + e.input), a + e.expected) << before;
+    }
+  }
+}
+
+TEST(VelcodeTriplet, UsesOwnDelimiterAndSet) {
+  TSpecials set;
+  set.Add('%');
+  set.Add(' ');
+  EXPECT_EQ(EncodeTriplet("a b%c=", '%', set), "a%20b%25c=");
+  EXPECT_EQ(DecodeTriplet("a%20b%25c=", '%'), "a b%c=");
+  EXPECT_EQ(EncodeTriplet("abc", '=', TSpecials()), "abc");
+}
+
+// --- Base64 -----------------------------------------------------------------------
+
+TEST(VelcodeBase64, EncodesWithPadding) {
+  const Case cases[] = {
+      {"", ""},
+      {"a", "YQ=="},
+      {"ab", "YWI="},
+      {"abc", "YWJj"},
+      {"abcd", "YWJjZA=="},
+      {"\xff\xfe\xfd", "//79"},
+      {std::string(3, '\0'), "AAAA"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodeBase64(c.input), c.expected) << Quoted(c.input);
+  }
+}
+
+TEST(VelcodeBase64, DecodesSkippingEverythingOutsideTheAlphabet) {
+  const Case cases[] = {
+      {"YW\r\n Jj", "abc"},
+      {"YQ", "a"},
+      {"Y", ""},
+      {"YQ==", "a"},
+      {"YWI=", "ab"},
+      {"YQ==YQ==", "a\x06\x10"},  // padding does not end decoding
+      {"Y\x80Q\xff=\x01=", "a"},  // 8-bit and control bytes are skipped
+      {"!#$%YWJj*-.", "abc"},
+      {"=", ""},
+      {"", ""},
+      {"////", "\xff\xff\xff"},
+      {"AAAA", std::string(3, '\0')},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeBase64(c.input), c.expected) << Quoted(c.input);
+  }
+}
+
+TEST(VelcodeBase64, RoundTripsEveryByteAtEveryLength) {
+  const std::string bytes = AllBytes();
+  for (std::size_t length = 0; length <= bytes.size(); ++length) {
+    const std::string part = bytes.substr(256 - length);
+    const std::string encoded = EncodeBase64(part);
+    ASSERT_EQ(encoded.size(), 4 * ((length + 2) / 3));
+    ASSERT_EQ(DecodeBase64(encoded), part) << length;
+  }
+}
+
+TEST(VelcodeBase64, LineBreakAtEverySplitPoint) {
+  const std::string bytes = AllBytes();
+  const std::string encoded = EncodeBase64(bytes.substr(0, 100));
+  for (std::size_t at = 0; at <= encoded.size(); ++at) {
+    const std::string text = encoded.substr(0, at) + "\r\n" + encoded.substr(at);
+    ASSERT_EQ(DecodeBase64(text), bytes.substr(0, 100)) << at;
+    const std::string two = text.substr(0, at / 2) + " \t" + text.substr(at / 2);
+    ASSERT_EQ(DecodeBase64(two), bytes.substr(0, 100)) << at;
+  }
+}
+
+TEST(VelcodeBase64, AgreesWithDecode4to3ExOnArbitraryBytes) {
+  // Every byte value in every slot of a group, against the table-driven form.
+  std::string text;
+  for (int b = 0; b < 256; ++b) {
+    text += "QUJD";
+    text.push_back(static_cast<char>(b));
+    text += "RE";
+  }
+  EXPECT_EQ(DecodeBase64(text), Decode4to3Ex(text, DecodeTableBase64));
+  TDecodeTable none{};
+  none.fill(64);
+  EXPECT_EQ(Decode4to3Ex("YWJj", none), "");
+}
+
+// --- The 4-to-3 coders --------------------------------------------------------------
+
+TEST(VelcodeFourToThree, GroupedDecoderPadsAndCountsStrangersAsZero) {
+  const Case cases[] = {
+      {"+Fg_", "\x01\x1b"},  // "_" in the fourth slot ends after two bytes
+      {"+F__", "\x01"},      // in the third slot after one
+      {"+F_a+-+-", std::string("\x01\x00\x10\x01", 4)},  // the next group goes on
+      {"+", std::string(1, '\0')},
+      {"", ""},
+      {"!!!!", std::string(3, '\0')},  // not in the XX alphabet: 0
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode4to3(c.input, TableXX), c.expected) << Quoted(c.input);
+  }
+  EXPECT_EQ(Decode4to3(Encode3to4("hello!", TableXX), TableXX), "hello!");
+  EXPECT_EQ(Encode3to4("a", TableXX), "ME__");
+}
+
+TEST(VelcodeFourToThree, RoundTripsEveryByteWithEveryAlphabet) {
+  const std::string bytes = AllBytes();
+  for (std::size_t length = 0; length <= 9; ++length) {
+    const std::string part = bytes.substr(100, length);
+    EXPECT_EQ(Decode4to3(Encode3to4(part, TableXX), TableXX), part) << length;
+    EXPECT_EQ(Decode4to3(Encode3to4(part, TableBase64), TableBase64), part) << length;
+  }
+  EXPECT_EQ(Decode4to3(Encode3to4(bytes, TableXX), TableXX), bytes);
+  EXPECT_EQ(Decode4to3(Encode3to4(bytes.substr(1), TableUU), TableUU), bytes.substr(1));
+}
+
+// --- UU and XX lines -----------------------------------------------------------------
+
+TEST(VelcodeUU, DecodesOneLine) {
+  const Case cases[] = {
+      {"#86)C", "abc"},
+      {"#86)", "ab@"},  // a missing character counts as 0
+      {"#86)C checksum", "abc"},
+      {"\"86(", "ab"},
+      {"!80", "a"},
+      {"!8", "`"},
+      {"begin 644 x.gif", ""},
+      {"BEGIN 644 x.gif", ""},
+      {"END", ""},
+      {"end", ""},
+      {"table", ""},
+      {"", ""},
+      {"   ", ""},
+      {"`", ""},
+      {" #86)C", ""},  // a blank length character
+      {"a86)C", ""},   // a lower-case length character
+      {"#", ""},       // no data characters
+      {"&86)C", "abc" + std::string(3, '\0')},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeUU(c.input), c.expected) << Quoted(c.input);
+  }
+}
+
+TEST(VelcodeUU, FullLinesRoundTripEveryByte) {
+  const std::string bytes = AllBytes();
+  std::string decoded;
+  for (std::size_t at = 0; at < bytes.size(); at += 45) {
+    const std::string chunk = bytes.substr(at, 45);
+    const std::string line = TableUU[chunk.size()] + Encode3to4(chunk, TableUU);
+    decoded += DecodeUU(line);
+  }
+  EXPECT_EQ(decoded, bytes);
+}
+
+TEST(VelcodeUU, EveryLengthCharacterGivesExactlyThatManyBytes) {
+  for (std::size_t length = 1; length < 64; ++length) {
+    const std::string line = std::string(1, TableUU[length]) + "M";
+    EXPECT_EQ(DecodeUU(line).size(), length) << length;
+  }
+}
+
+TEST(VelcodeXX, DecodesOneLine) {
+  const std::string abc = std::string(1, TableXX[3]) + Encode3to4("abc", TableXX);
+  const Case cases[] = {
+      {abc, "abc"},     {"begin 644 x", ""}, {"END", ""}, {"", ""},
+      {"+", ""},        {"1ME__", "a"},  // "_" pads: fewer bytes than the length says
+      {"1ME_a", "a"},                    // "_" in the third slot ends the group
+      {"1MEa_", "a\t"}, {"0", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeXX(c.input), c.expected) << Quoted(c.input);
+  }
+  EXPECT_EQ(DecodeXX("table").size(), 57u);  // XX has no table line: "t" is a length
+}
+
+TEST(VelcodeXX, FullLinesRoundTripEveryByte) {
+  const std::string bytes = AllBytes();
+  std::string decoded;
+  for (std::size_t at = 0; at < bytes.size(); at += 45) {
+    const std::string chunk = bytes.substr(at, 45);
+    decoded += DecodeXX(TableXX[chunk.size()] + Encode3to4(chunk, TableXX).substr(0, 60));
+  }
+  EXPECT_EQ(decoded, bytes);
+}
+
+}  // namespace
+}  // namespace quendrix
