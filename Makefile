@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc)
 
 .PHONY: test deps linux asan win64 win32 bench format clean
 
-test: deps linux asan win64 win32
+# The Linux tests run last so their summary closes the output.
+test: deps win32 win64 asan linux
 
 deps:
 	@scripts/install-deps.sh
