@@ -1,7 +1,9 @@
-#include "platform.h"
-
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
+
+#include "platform.h"
 
 namespace quendrix::platform {
 
@@ -16,15 +18,24 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  // A folder opens like a file on POSIX and only fails on the first read.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return false;
+  }
   return !in.bad();
 }
 
+// True for any existing file, readable or not: a file that cannot be read is
+// a failure to report, not a missing file.
 bool FileExists(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return static_cast<bool>(in);
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
 }
 
 }  // namespace quendrix::platform

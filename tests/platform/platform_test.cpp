@@ -63,3 +63,15 @@ TEST(Platform, MainModuleLookupFindsNothingUnknown) {
 
 }  // namespace
 }  // namespace quendrix::platform
+
+namespace quendrix::platform {
+namespace {
+
+TEST(Platform, AFolderIsNeitherAFileNorReadable) {
+  std::string bytes = "kept";
+  EXPECT_FALSE(ReadWholeFile(testing::TempDir(), bytes));
+  EXPECT_FALSE(FileExists(testing::TempDir()));
+}
+
+}  // namespace
+}  // namespace quendrix::platform

@@ -1,0 +1,56 @@
+#include "controls.h"
+
+namespace quendrix {
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  Left = left;
+  Top = top;
+  Width = width;
+  Height = height;
+}
+
+const TFont& TControl::EffectiveFont() const {
+  const TControl* control = this;
+  while (control->ParentFont && control->parent_ != nullptr) control = control->parent_;
+  return control->Font;
+}
+
+bool TControl::EffectivelyEnabled() const {
+  for (const TControl* control = this; control != nullptr; control = control->parent_) {
+    if (!control->enabled_) return false;
+  }
+  return true;
+}
+
+void TButton::Click() {
+  if (EffectivelyEnabled() && OnClick) OnClick();
+}
+
+void TCheckBox::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  if (OnClick) OnClick();
+}
+
+void TCheckBox::Click() {
+  if (EffectivelyEnabled()) SetChecked(!checked_);
+}
+
+void TMemo::Add(std::string_view line) {
+  if (!text_.empty() && text_.back() != '\n' && text_.back() != '\r') text_ += "\r\n";
+  text_.append(line);
+  text_ += "\r\n";
+}
+
+void TForm::Hide() {
+  if (!visible_) return;
+  visible_ = false;
+  if (OnHide) OnHide();
+}
+
+void TForm::CloseRequested() {
+  ModalResult = mrCancel;  // as the window's close command gives
+  Hide();
+}
+
+}  // namespace quendrix
