@@ -31,11 +31,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return !in.bad();
 }
 
-// True for any existing file, readable or not: a file that cannot be read is
-// a failure to report, not a missing file.
+// True for anything at the path, readable or not: a file that cannot be read
+// (or a folder in its place) is a failure to report, not a missing file.
 bool FileExists(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+  return std::filesystem::exists(path, error);
 }
 
 }  // namespace quendrix::platform

@@ -46,6 +46,7 @@ bool ProfileWriteString(const std::string& file, const std::string& section,
 // Creates or replaces the file with exactly these bytes.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+// True when anything exists at the path, even if it cannot be read.
 bool FileExists(const std::string& path);
 
 // --- Modules ------------------------------------------------------------

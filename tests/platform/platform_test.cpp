@@ -67,10 +67,10 @@ TEST(Platform, MainModuleLookupFindsNothingUnknown) {
 namespace quendrix::platform {
 namespace {
 
-TEST(Platform, AFolderIsNeitherAFileNorReadable) {
+TEST(Platform, AFolderExistsButCannotBeReadAsAFile) {
   std::string bytes = "kept";
   EXPECT_FALSE(ReadWholeFile(testing::TempDir(), bytes));
-  EXPECT_FALSE(FileExists(testing::TempDir()));
+  EXPECT_TRUE(FileExists(testing::TempDir()));
 }
 
 }  // namespace

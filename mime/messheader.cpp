@@ -1,0 +1,168 @@
+// TMessHeader: the top-level header read from a mail and written back
+// (RFC 5322 section 3.6 for the fields).
+#include <iterator>
+#include <vector>
+
+#include "datetime.h"
+#include "mimeinln.h"
+#include "mimemess.h"
+#include "strutil.h"
+
+namespace quendrix {
+
+namespace {
+
+enum class HeaderKind { XMailer, From, Subject, Organization, To, CC, Date, Content, Custom };
+
+struct HeaderPrefix {
+  std::string_view prefix;
+  HeaderKind kind;
+};
+
+// The first prefix that a header begins with (ignoring case) decides.
+constexpr HeaderPrefix kHeaderPrefixes[] = {
+    {"X-MAILER:", HeaderKind::XMailer},
+    {"FROM:", HeaderKind::From},
+    {"SUBJECT:", HeaderKind::Subject},
+    {"ORGANIZATION:", HeaderKind::Organization},
+    {"TO:", HeaderKind::To},
+    {"CC:", HeaderKind::CC},
+    {"DATE:", HeaderKind::Date},
+    {"MIME-VERSION:", HeaderKind::Content},
+    {"CONTENT-TYPE:", HeaderKind::Content},
+    {"CONTENT-DESCRIPTION:", HeaderKind::Content},
+    {"CONTENT-DISPOSITION:", HeaderKind::Content},
+    {"CONTENT-ID:", HeaderKind::Content},
+    {"CONTENT-TRANSFER-ENCODING:", HeaderKind::Content},
+};
+
+HeaderKind KindOf(std::string_view header) {
+  for (const HeaderPrefix& entry : kHeaderPrefixes)
+    if (StartsWithText(header, entry.prefix)) return entry.kind;
+  return HeaderKind::Custom;
+}
+
+// Each address as InlineEmailEx writes it, joined by " , ".
+std::string JoinAddresses(const TLineList& list, TMimeChar charset) {
+  std::string joined;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (i > 0) joined += " , ";
+    joined += InlineEmailEx(list[i], charset);
+  }
+  return joined;
+}
+
+}  // namespace
+
+TMessHeader::TMessHeader() : CharsetCode(GetCurCP()) {}
+
+void TMessHeader::Clear() {
+  From.clear();
+  ToList.Clear();
+  CCList.Clear();
+  Subject.clear();
+  Organization.clear();
+  CustomHeaders.Clear();
+  Date = 0;
+  XMailer.clear();
+}
+
+void TMessHeader::DecodeHeaders(const TLineList& value) {
+  const TMimeChar charset = CharsetCode;
+  Clear();
+  int x = 0;
+  while (x < value.Count()) {
+    std::string header = NormalizeHeader(value, x);
+    if (header.empty()) break;
+    switch (KindOf(header)) {
+      case HeaderKind::XMailer:
+        XMailer = SeparateRight(header, ":");
+        break;
+      case HeaderKind::From:
+        From = InlineDecode(SeparateRight(header, ":"), charset);
+        break;
+      case HeaderKind::Subject:
+        Subject = InlineDecode(SeparateRight(header, ":"), charset);
+        break;
+      case HeaderKind::Organization:
+        Organization = InlineDecode(SeparateRight(header, ":"), charset);
+        break;
+      case HeaderKind::To:
+        AddAddresses(header, charset, ToList);
+        break;
+      case HeaderKind::CC:
+        AddAddresses(header, charset, CCList);
+        break;
+      case HeaderKind::Date:
+        Date = DecodeRfcDateTime(SeparateRight(header, ":"));
+        break;
+      case HeaderKind::Content:
+        break;
+      case HeaderKind::Custom:
+        CustomHeaders.Add(std::move(header));
+        break;
+    }
+  }
+}
+
+// Splits the comma-separated list after the colon with FetchEx (a comma
+// inside double quotes does not split) and adds each non-empty decoded
+// address. FetchEx drops the field it takes from the front of its text, so
+// it is handed a window of the list that grows until it holds the next
+// delimiter: each address costs time in its own length, not in the length
+// of the list after it.
+void TMessHeader::AddAddresses(const std::string& header, TMimeChar charset, TLineList& list) {
+  const std::string text = SeparateRight(header, ":");
+  std::size_t at = 0;
+  do {
+    std::size_t window = 64;
+    std::string field;
+    while (true) {
+      std::string rest = text.substr(at, window);
+      const std::size_t taken = rest.size();
+      const bool holds_all = at + taken >= text.size();
+      field = FetchEx(rest, ",", "\"");
+      if (!rest.empty()) {  // a delimiter within the window
+        at += taken - rest.size();
+        break;
+      }
+      if (holds_all) {
+        at = text.size();
+        break;
+      }
+      window *= 2;
+    }
+    std::string address = InlineDecode(field, charset);
+    if (!address.empty()) list.Add(std::move(address));
+  } while (at < text.size());
+}
+
+void TMessHeader::EncodeHeaders(TLineList& value) {
+  if (Date == 0) Date = Now();
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(CustomHeaders.Count()) + 8);
+  lines.push_back("From: " + InlineEmailEx(From, CharsetCode));
+  if (std::string to = JoinAddresses(ToList, CharsetCode); !to.empty())
+    lines.push_back("To: " + to);
+  if (!Subject.empty()) lines.push_back("Subject: " + InlineCodeEx(Subject, CharsetCode));
+  lines.push_back("Date: " + Rfc822DateTime(Date));
+  if (std::string cc = JoinAddresses(CCList, CharsetCode); !cc.empty())
+    lines.push_back("CC: " + cc);
+  if (!Organization.empty())
+    lines.push_back("Organization: " + InlineCodeEx(Organization, CharsetCode));
+  lines.emplace_back("MIME-Version: 1.0 (produced by Veltran)");
+  lines.push_back(XMailer.empty() ? std::string(kDefaultMailerLine) : "X-mailer: " + XMailer);
+  for (const std::string& custom : CustomHeaders)
+    if (!custom.empty()) lines.push_back(custom);
+  auto& target = value.Lines();
+  target.insert(target.begin(), std::make_move_iterator(lines.begin()),
+                std::make_move_iterator(lines.end()));
+}
+
+std::string TMessHeader::FindHeader(std::string_view name) const {
+  for (const std::string& line : CustomHeaders)
+    if (StartsWithText(line, name)) return SeparateRight(line, ":");
+  return {};
+}
+
+}  // namespace quendrix

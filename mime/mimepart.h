@@ -1,0 +1,235 @@
+// Module mimepart: one MIME entity of a mail and the tree of its sub-parts.
+// A part holds its source text (Lines), its unfolded header lines, the values
+// read from its Content- headers, its body in transfer-encoded form
+// (PartBody), its decoded body (DecodedLines) and its owned children.
+//
+// Nothing here reports an error: unknown names fall back (MP_BINARY, ME_7BIT,
+// ISO_8859_1) and malformed structure lands in the fallbacks that
+// DecomposeParts describes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linelist.h"
+#include "memstream.h"
+#include "velchar.h"
+
+namespace quendrix {
+
+// The class of a part's primary media type.
+enum TMimePrimary : std::uint8_t {
+  MP_TEXT,
+  MP_MULTIPART,
+  MP_MESSAGE,
+  MP_BINARY,  // everything else: image, application, audio, ...
+};
+
+// The class of a part's content transfer encoding.
+enum TMimeEncoding : std::uint8_t {
+  ME_7BIT,
+  ME_8BIT,
+  ME_QUOTED_PRINTABLE,
+  ME_BASE64,
+  ME_UU,
+  ME_XX,
+};
+
+class TMimePart;
+
+// The hook WalkPart calls once per visited part; a bound callable (for
+// example a lambda capturing the caller's state object).
+using THookWalkPart = std::function<void(TMimePart& Sender)>;
+
+// How deep DecomposeParts builds the tree. Every child holds its own copy of
+// its text, so each level of nesting costs one more copy of what lies below
+// it; the cap bounds a hostile mail to 17 copies. Beyond it a multipart or
+// message part is kept whole as an opaque body (see DecomposeParts). Real
+// mails stay well below it: mixed, related and alternative take three
+// levels, and a message forwarded as an attachment adds two.
+inline constexpr int kMaxPartNesting = 16;
+
+class TMimePart {
+ public:
+  TMimePart();
+  virtual ~TMimePart();
+  TMimePart(const TMimePart&) = delete;
+  TMimePart& operator=(const TMimePart&) = delete;
+
+  // --- Fields and their texts ------------------------------------------------
+
+  // Primary media type text (before the slash), as found or as set.
+  const std::string& Primary() const { return primary_; }
+  TMimePrimary PrimaryCode = MP_TEXT;
+  std::string Secondary;
+  // Transfer-encoding text, as found or as set.
+  const std::string& Encoding() const { return encoding_; }
+  TMimeEncoding EncodingCode = ME_7BIT;
+  // Charset assumed for a part without a Content-Type header.
+  std::string DefaultCharset = "US-ASCII";
+  // Charset name of a text part.
+  const std::string& Charset() const { return charset_; }
+  TMimeChar CharsetCode = ISO_8859_1;
+  // The program's side: decoded text is converted into it, text to encode
+  // out of it, file names are decoded into it and encoded from it.
+  TMimeChar TargetCharset;
+  std::string Description;
+  std::string Disposition;  // disposition type without parameters
+  std::string ContentID;    // as written, angle brackets included
+  std::string Boundary;     // without the leading "--"
+  std::string FileName;     // decoded, without any path
+
+  TLineList Lines;     // the whole source: headers, blank line, body
+  TLineList PartBody;  // body lines, transfer-encoded
+  TLineList Headers;   // one entry per unfolded header
+  TLineList PrePart;   // multipart preamble
+  TLineList PostPart;  // written after a multipart's closing delimiter
+  TMemStream DecodedLines;
+
+  THookWalkPart OnWalkPart;
+  // Line length limit for folding header lines and breaking QP lines.
+  std::int32_t MaxLineLength = 78;
+  std::int32_t SubLevel = 0;      // depth in the tree; the root is 0
+  std::int32_t MaxSubLevel = -1;  // depth limit for decomposition; -1: none
+  // A line of the body, preamble or epilogue opened a UU-encoded file.
+  bool AttachInside() const { return attach_inside_; }
+
+  // Store the text and derive its code. SetPrimary("textual") gives MP_TEXT,
+  // SetPrimary("") MP_BINARY; SetEncoding("x-uuencode") gives ME_UU and
+  // SetEncoding("binary") ME_7BIT; SetCharset maps through GetCPFromID.
+  void SetPrimary(std::string_view value);
+  void SetEncoding(std::string_view value);
+  void SetCharset(std::string_view value);
+
+  // --- Sub-parts --------------------------------------------------------------
+
+  // A new last child with the construction defaults, the parent's
+  // DefaultCharset and SubLevel + 1; the parent keeps ownership.
+  TMimePart* AddSubPart();
+  int GetSubPartCount() const { return static_cast<int>(sub_parts_.size()); }
+  // The child at index (0-based), or null outside 0 .. count - 1.
+  TMimePart* GetSubPart(int index) const;
+  // Destroys every child with its subtree, however deep, without recursion.
+  void ClearSubParts();
+
+  // --- Fields and headers -------------------------------------------------------
+
+  // Resets the content fields, empties every list but Lines, destroys the
+  // children. Keeps Lines, DefaultCharset, OnWalkPart, MaxLineLength,
+  // SubLevel and MaxSubLevel; TargetCharset goes back to GetCurCP.
+  void Clear();
+  // Copies the fields and lists (not DecodedLines, the children, SubLevel,
+  // MaxSubLevel or OnWalkPart); the source's codes win over the ones the
+  // setters derive from its texts.
+  void Assign(const TMimePart& value);
+  // Sets the content fields from Headers. Type and subtype come out upper
+  // case ("IMAGE", "JPEG"); without a Content-Type line the part is
+  // "text"/"plain" in DefaultCharset. A text type without a charset
+  // parameter gets an empty Charset. The Content-Type name wins over the
+  // disposition's file name, which loses any path ("C:\dir\x.gif" -> "x.gif").
+  void DecodePartHeader();
+  // Rebuilds Headers from the fields, in the order Content-type,
+  // Content-Transfer-Encoding (text and binary parts only), Content-ID,
+  // Content-Disposition, Content-Description. Fills an empty Secondary
+  // ("plain", "mixed", "rfc822", "octet-stream"). Lines are not folded.
+  void EncodePartHeader();
+
+  // --- Tree -----------------------------------------------------------------------
+
+  // Whether decomposition may give this part children: MaxSubLevel is -1 or
+  // SubLevel is below it.
+  bool CanSubPart() const;
+  // Whether a text line opens a UU-encoded file: "begin" in any case, a
+  // blank, then something more. IsUUcode("BEGIN 644 a.gif"); not "begin  ".
+  bool IsUUcode(std::string_view value) const;
+  // Parses Lines into Headers, the content fields, PrePart, PartBody and a
+  // new subtree (the old one is destroyed); Lines is kept, DecodedLines is
+  // left empty. Body lines lose trailing blanks; bodies lose leading and
+  // trailing blank lines. A multipart's epilogue lands in PartBody. A part
+  // that may get no children (CanSubPart false, or kMaxPartNesting reached)
+  // but is multipart or message keeps its whole body text in PartBody and
+  // gets PrimaryCode MP_BINARY, so that nothing splits or converts it and
+  // ComposeParts writes it back as it came. Never recurses.
+  void DecomposeParts();
+  // Rebuilds Lines of this part and of every part below it from Headers
+  // (folded), PrePart, the children, PostPart and PartBody, written as they
+  // stand. Never recurses.
+  void ComposeParts();
+  // Deep copy of value and its subtree, appended after the children this
+  // part already has. Copies take SubLevel from their new place.
+  void AssignSubParts(const TMimePart& value);
+  // Calls OnWalkPart for this part, then, depth first in list order, for
+  // every part below it, handing each child this part's hook first. Children
+  // the hook adds to the part it is visiting are visited too. Without a hook
+  // nothing is visited. Never recurses.
+  void WalkPart();
+
+  // --- Body -------------------------------------------------------------------------
+
+  // Fills DecodedLines from PartBody (position 0). Text parts are converted
+  // from CharsetCode to TargetCharset; 7bit and 8bit bodies come out as
+  // their lines each followed by CR LF.
+  void DecodePart();
+  // Refills PartBody from all of DecodedLines in the part's encoding and
+  // charset; UU and XX parts become Base64. Headers are not touched.
+  void EncodePart();
+
+ private:
+  // A part whose Lines are filled and that waits for DecomposeParts, with
+  // its depth below the part DecomposeParts was called on.
+  struct Pending {
+    TMimePart* part;
+    int depth;
+  };
+  // One step of DecomposeParts: this part alone; its new children go to
+  // pending.
+  void DecomposeOne(int depth, std::vector<Pending>& pending);
+  int ReadHeaderBlock();
+  int ReadPreamble(int x);
+  int ReadBodyParts(int x, int depth, std::vector<Pending>& pending);
+  void ReadRest(int x, int depth, std::vector<Pending>& pending);
+  void NoteUUcode(std::string_view line);
+  // Writes this part's own lines up to its children (ComposeParts).
+  void ComposeHead();
+  // Writes this part's own lines after its children (ComposeParts).
+  void ComposeTail();
+  void EncodeBase64Body();
+  void EncodeLineBody();
+
+  std::string primary_;
+  std::string encoding_;
+  std::string charset_;
+  bool attach_inside_ = false;
+  std::vector<std::unique_ptr<TMimePart>> sub_parts_;
+};
+
+// The header that starts at line index of value, its continuation lines
+// (those beginning with a blank or tab) joined with one blank each, trimmed
+// right; index moves past every line used. An empty result ends the header
+// block (the blank line is consumed). The last line of the list is never
+// taken as a continuation. {"Subject: a", "\tb", "X: y"} gives "Subject: a b"
+// and leaves index on "X: y".
+std::string NormalizeHeader(const TLineList& value, int& index);
+
+// Appends header to out, folded for max_line_length (RFC 5322 section 2.2.3):
+// cut after the last "; " or ", " within the limit, else before its last
+// blank, so every line after the first begins with a blank. One long word
+// with no blank stays one over-long line. An empty header adds nothing.
+void AppendFoldedHeader(std::string_view header, int max_line_length, TLineList& out);
+
+// Appends one quoted-printable encoded line to out as soft lines of at most
+// max_line_length (RFC 2045 section 6.7): each piece but the last ends with
+// "=", cut before the last "=" within the limit (escapes stay whole) or
+// before the last blank. An empty line adds one empty line.
+void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out);
+
+// A fresh multipart boundary of 34 characters: 8 upper-case hex digits of
+// the tick count, "_", 8 of a random number, "_Veltran_boundary". Waits for
+// the tick count to move, so two calls in a row never agree.
+std::string GenerateBoundary();
+
+}  // namespace quendrix

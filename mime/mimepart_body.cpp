@@ -1,0 +1,142 @@
+// TMimePart: decoding PartBody into DecodedLines and encoding it back
+// (RFC 2045 sections 6.7 and 6.8).
+#include <algorithm>
+
+#include "mimepart.h"
+#include "strutil.h"
+#include "velcode.h"
+
+namespace quendrix {
+
+namespace {
+
+// Base64 bodies are written 54 bytes to a line: 72 characters.
+constexpr std::size_t kBase64Chunk = 54;
+
+// What a quoted-printable text body escapes: control bytes, "=" and 8-bit
+// bytes. Blanks and the other specials stay readable.
+constexpr TSpecials kTextBodySpecials = [] {
+  TSpecials set;
+  set.AddRange(0, 31);
+  set.Add('=');
+  set.AddRange(127, 255);
+  return set;
+}();
+
+// Length of the next soft line taken from rest, at least max_line_length
+// long: before the last "=" within the limit (an escape stays whole) or the
+// last blank, whichever is later; at the limit when neither helps.
+std::size_t SoftCut(std::string_view rest, int max_line_length) {
+  const std::int32_t equals = RPosEx("=", rest, max_line_length);
+  const std::int32_t blank = RPosEx(" ", rest, max_line_length);
+  std::int32_t cut = max_line_length;
+  if (equals != 0 || blank != 0) cut = (equals > blank ? equals : blank) - 1;
+  if (cut == 0) cut = max_line_length;
+  return static_cast<std::size_t>(cut);
+}
+
+std::string DecodeEachLine(const TLineList& lines, std::string (*decode)(std::string_view)) {
+  std::string out;
+  for (const std::string& line : lines) out += decode(line);
+  return out;
+}
+
+}  // namespace
+
+void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out) {
+  // Below four a piece could not hold an escape and its soft break.
+  const int limit = std::max(max_line_length, 4);
+  std::string_view rest = line;
+  do {
+    if (static_cast<long long>(rest.size()) < limit) {
+      out.Add(std::string(rest));
+      return;
+    }
+    const std::size_t cut = SoftCut(rest, limit);
+    std::string piece(rest.substr(0, cut));
+    rest.remove_prefix(cut);
+    if (!rest.empty()) piece += '=';
+    out.Add(std::move(piece));
+  } while (!rest.empty());
+}
+
+void TMimePart::DecodePart() {
+  DecodedLines.Clear();
+  std::string decoded;
+  switch (EncodingCode) {
+    case ME_QUOTED_PRINTABLE:
+      decoded = DecodeQuotedPrintable(PartBody.Text());
+      break;
+    case ME_BASE64:
+      decoded = DecodeBase64(PartBody.Text());
+      break;
+    case ME_UU:
+      decoded = DecodeEachLine(PartBody, DecodeUU);
+      break;
+    case ME_XX:
+      decoded = DecodeEachLine(PartBody, DecodeXX);
+      break;
+    case ME_7BIT:
+    case ME_8BIT:
+      decoded = PartBody.Text();
+      break;
+  }
+  if (PrimaryCode == MP_TEXT) decoded = CharsetConversion(decoded, CharsetCode, TargetCharset);
+  DecodedLines.Assign(std::move(decoded));
+}
+
+void TMimePart::EncodePart() {
+  if (EncodingCode == ME_UU || EncodingCode == ME_XX) SetEncoding("base64");
+  PartBody.Clear();
+  DecodedLines.Seek(0);
+  if (PrimaryCode == MP_MULTIPART || PrimaryCode == MP_MESSAGE) {
+    PartBody.SetText(DecodedLines.Bytes());
+  } else if (EncodingCode == ME_BASE64) {
+    EncodeBase64Body();
+  } else {
+    EncodeLineBody();
+  }
+  DecodedLines.Seek(DecodedLines.Size());
+}
+
+// Each chunk is converted by itself, so a multi-byte character cut by a
+// chunk boundary is handled as the converter handles a broken character.
+void TMimePart::EncodeBase64Body() {
+  const std::string_view bytes = DecodedLines.Bytes();
+  PartBody.Reserve((bytes.size() + kBase64Chunk - 1) / kBase64Chunk);
+  for (std::size_t at = 0; at < bytes.size(); at += kBase64Chunk) {
+    const std::string_view chunk = bytes.substr(at, kBase64Chunk);
+    if (PrimaryCode == MP_TEXT) {
+      PartBody.Add(EncodeBase64(CharsetConversion(chunk, TargetCharset, CharsetCode)));
+    } else {
+      PartBody.Add(EncodeBase64(chunk));
+    }
+  }
+}
+
+// 7bit, 8bit and quoted-printable: a text part line by line, a binary part as
+// one line holding every byte. A 7bit text part is written unconverted.
+void TMimePart::EncodeLineBody() {
+  TLineList source;
+  if (PrimaryCode == MP_TEXT) {
+    source.SetText(DecodedLines.Bytes());
+  } else {
+    source.Add(DecodedLines.Bytes());
+  }
+  const bool quoted = EncodingCode == ME_QUOTED_PRINTABLE;
+  for (std::string& line : source) {
+    if (PrimaryCode == MP_TEXT && EncodingCode != ME_7BIT)
+      line = CharsetConversion(line, TargetCharset, CharsetCode);
+    if (!quoted) {
+      PartBody.Add(std::move(line));
+    } else if (PrimaryCode == MP_TEXT) {
+      AppendSoftLines(EncodeTriplet(line, '=', kTextBodySpecials), MaxLineLength, PartBody);
+    } else {
+      AppendSoftLines(EncodeQuotedPrintable(line), MaxLineLength, PartBody);
+    }
+  }
+  // A binary body ends with a soft break, so decoding adds no line break.
+  if (PrimaryCode != MP_TEXT && quoted) PartBody[PartBody.Count() - 1] += '=';
+}
+
+}  // namespace quendrix

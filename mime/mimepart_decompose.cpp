@@ -1,0 +1,145 @@
+// TMimePart: splitting a part's source text into headers, preamble, body and
+// a tree of sub-parts (RFC 2046 section 5.1.1 for the delimiter lines).
+//
+// Nesting: decomposition works from an explicit list of parts still to do,
+// so no mail can drive it into deep recursion. Depth is capped at
+// kMaxPartNesting below the part decomposed: every child holds its own copy
+// of its text, so each level costs a copy of what lies below it. A multipart
+// or message part at the cap keeps its whole body as an opaque PartBody.
+#include <algorithm>
+#include <utility>
+
+#include "mimepart.h"
+#include "strutil.h"
+
+namespace quendrix {
+
+namespace {
+
+bool IsBlank(std::string_view line) {
+  return std::all_of(line.begin(), line.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+std::string_view TrimRightView(std::string_view line) {
+  std::size_t size = line.size();
+  while (size > 0 && static_cast<unsigned char>(line[size - 1]) <= 32) --size;
+  return line.substr(0, size);
+}
+
+int SkipBlankLines(const TLineList& lines, int x) {
+  while (x < lines.Count() && IsBlank(lines[x])) ++x;
+  return x;
+}
+
+// Copies lines [first, last) of source to the end of target, trimmed right.
+void AppendTrimmedRight(const TLineList& source, int first, int last, TLineList& target) {
+  target.Reserve(static_cast<std::size_t>(target.Count() + std::max(0, last - first)));
+  for (int x = first; x < last; ++x) target.Add(std::string(TrimRightView(source[x])));
+}
+
+}  // namespace
+
+bool TMimePart::CanSubPart() const {
+  return MaxSubLevel == -1 || SubLevel < MaxSubLevel;
+}
+
+bool TMimePart::IsUUcode(std::string_view value) const {
+  if (value.size() < 6 || !StartsWithText(value.substr(0, 6), "BEGIN ")) return false;
+  return !TrimView(value.substr(6)).empty();
+}
+
+void TMimePart::NoteUUcode(std::string_view line) {
+  if (!attach_inside_) attach_inside_ = IsUUcode(line);
+}
+
+void TMimePart::DecomposeParts() {
+  std::vector<Pending> pending{{this, 0}};
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    next.part->DecomposeOne(next.depth, pending);
+  }
+}
+
+void TMimePart::DecomposeOne(int depth, std::vector<Pending>& pending) {
+  Clear();
+  int x = ReadHeaderBlock();
+  DecodePartHeader();
+  const bool nests = PrimaryCode == MP_MULTIPART || PrimaryCode == MP_MESSAGE;
+  if (nests && !(CanSubPart() && depth < kMaxPartNesting)) PrimaryCode = MP_BINARY;
+  if (PrimaryCode == MP_MULTIPART) {
+    x = ReadPreamble(x);
+    x = ReadBodyParts(x, depth, pending);
+  }
+  ReadRest(x, depth, pending);
+}
+
+int TMimePart::ReadHeaderBlock() {
+  int x = 0;
+  while (x < Lines.Count()) {
+    std::string header = NormalizeHeader(Lines, x);
+    if (header.empty()) break;
+    Headers.Add(std::move(header));
+  }
+  return x;
+}
+
+// The preamble ends at the first opening delimiter; trailing blanks after
+// the delimiter do not hide it.
+int TMimePart::ReadPreamble(int x) {
+  x = SkipBlankLines(Lines, x);
+  const std::string open = "--" + Boundary;
+  while (x < Lines.Count()) {
+    const std::string_view line = TrimRightView(Lines[x]);
+    ++x;
+    if (line == open) break;
+    PrePart.Add(std::string(line));
+    NoteUUcode(line);
+  }
+  return x;
+}
+
+// Every line that begins with "--" + Boundary ends a body part; only one that
+// is exactly "--" + Boundary + "--" (trailing blanks included) closes the
+// multipart. Without a closing delimiter the last part runs to the end.
+int TMimePart::ReadBodyParts(int x, int depth, std::vector<Pending>& pending) {
+  const std::string open = "--" + Boundary;
+  const std::string close = open + "--";
+  const int count = Lines.Count();
+  while (true) {
+    TMimePart* child = AddSubPart();
+    const int first = x;
+    while (x < count && !Lines[x].starts_with(open)) ++x;
+    auto& source = Lines.Lines();
+    child->Lines.Lines().assign(source.begin() + first, source.begin() + x);
+    StringsTrim(child->Lines);
+    pending.push_back({child, depth + 1});
+    if (x >= count) break;
+    const bool closing = Lines[x] == close;
+    ++x;
+    if (x >= count || closing) break;
+  }
+  return x;
+}
+
+// What follows the header block (or a multipart's closing delimiter): the
+// embedded message of a message part, or the body of any other part.
+void TMimePart::ReadRest(int x, int depth, std::vector<Pending>& pending) {
+  x = SkipBlankLines(Lines, x);
+  if (PrimaryCode == MP_MESSAGE) {
+    TMimePart* child = AddSubPart();
+    AppendTrimmedRight(Lines, x, Lines.Count(), child->Lines);
+    StringsTrim(child->Lines);
+    pending.push_back({child, depth + 1});
+    return;
+  }
+  AppendTrimmedRight(Lines, x, Lines.Count(), PartBody);
+  for (const std::string& line : PartBody) {
+    if (attach_inside_) break;
+    NoteUUcode(line);
+  }
+  StringsTrim(PartBody);
+}
+
+}  // namespace quendrix

@@ -1,0 +1,146 @@
+// TMimePart: header unfolding, and the Content- headers read into fields
+// and written back from them.
+#include <algorithm>
+
+#include "mimeinln.h"
+#include "mimepart.h"
+#include "strutil.h"
+
+namespace quendrix {
+
+namespace {
+
+constexpr char kQuote = '"';
+
+std::string Quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += kQuote;
+  out += text;
+  out += kQuote;
+  return out;
+}
+
+// The file name without any path: the text after the last backslash or colon.
+// "/" is no separator here, as in the names Windows mailers write.
+std::string WithoutPath(const std::string& name) {
+  const std::size_t cut = name.find_last_of("\\:");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+const char* EncodingName(TMimeEncoding code) {
+  switch (code) {
+    case ME_8BIT:
+      return "8bit";
+    case ME_QUOTED_PRINTABLE:
+      return "Quoted-printable";
+    case ME_BASE64:
+      return "Base64";
+    case ME_UU:
+      return "x-uuencode";
+    case ME_XX:
+      return "x-xxencode";
+    case ME_7BIT:
+      break;
+  }
+  return "7bit";
+}
+
+const char* DefaultSubtype(TMimePrimary code) {
+  switch (code) {
+    case MP_MULTIPART:
+      return "mixed";
+    case MP_MESSAGE:
+      return "rfc822";
+    case MP_BINARY:
+      return "octet-stream";
+    case MP_TEXT:
+      break;
+  }
+  return "plain";
+}
+
+}  // namespace
+
+std::string NormalizeHeader(const TLineList& value, int& index) {
+  if (index < 0 || index >= value.Count()) return {};
+  std::string header = value[index];
+  ++index;
+  if (!header.empty()) {
+    while (index < value.Count() - 1) {
+      const std::string& next = value[index];
+      if (next.empty() || (next.front() != ' ' && next.front() != '\t')) break;
+      header += ' ';
+      const std::size_t start = header.size();
+      header += TrimView(next);
+      std::replace(header.begin() + static_cast<std::ptrdiff_t>(start), header.end(), '\t', ' ');
+      ++index;
+    }
+  }
+  while (!header.empty() && static_cast<unsigned char>(header.back()) <= 32) header.pop_back();
+  return header;
+}
+
+void TMimePart::DecodePartHeader() {
+  SetPrimary("text");
+  Secondary = "plain";
+  Description.clear();
+  SetCharset(DefaultCharset);
+  FileName.clear();
+  SetEncoding("7BIT");
+  Disposition.clear();
+  ContentID.clear();
+  std::string disposition_name;
+
+  for (const std::string& line : Headers) {
+    if (line.empty()) continue;
+    const std::string upper = UpperCase(line);
+    if (upper.starts_with("CONTENT-TYPE:")) {
+      const std::string type = SeparateLeft(SeparateRight(upper, ":"), ";");
+      SetPrimary(SeparateLeft(type, "/"));
+      Secondary = SeparateRight(type, "/");
+      if (Secondary == primary_ && type.find('/') == std::string::npos) Secondary.clear();
+      if (PrimaryCode == MP_TEXT) {
+        SetCharset(UpperCase(GetParameter(line, "charset=")));
+        FileName = GetParameter(line, "name=");
+      } else if (PrimaryCode == MP_MULTIPART) {
+        Boundary = GetParameter(line, "Boundary=");
+      } else if (PrimaryCode == MP_BINARY) {
+        FileName = GetParameter(line, "name=");
+      }
+    }
+    if (upper.starts_with("CONTENT-TRANSFER-ENCODING:")) SetEncoding(SeparateRight(upper, ":"));
+    if (upper.starts_with("CONTENT-DESCRIPTION:")) Description = SeparateRight(line, ":");
+    if (upper.starts_with("CONTENT-DISPOSITION:")) {
+      Disposition = Trim(SeparateLeft(SeparateRight(upper, ":"), ";"));
+      disposition_name = GetParameter(line, "FileName=");
+    }
+    if (upper.starts_with("CONTENT-ID:")) ContentID = SeparateRight(line, ":");
+  }
+
+  if (FileName.empty()) FileName = disposition_name;
+  FileName = WithoutPath(InlineDecode(FileName, TargetCharset));
+}
+
+void TMimePart::EncodePartHeader() {
+  Headers.Clear();
+  if (Secondary.empty()) Secondary = DefaultSubtype(PrimaryCode);
+
+  std::string type = primary_ + "/" + Secondary;
+  if (PrimaryCode == MP_TEXT) type += "; charset=" + Quoted(GetIDFromCP(CharsetCode));
+  if (PrimaryCode == MP_MULTIPART) type += "; boundary=" + Quoted(Boundary);
+  if (!FileName.empty()) type += "; name=" + Quoted(InlineCodeEx(FileName, TargetCharset));
+  Headers.Add("Content-type: " + type);
+
+  if (PrimaryCode == MP_TEXT || PrimaryCode == MP_BINARY)
+    Headers.Add(std::string("Content-Transfer-Encoding: ") + EncodingName(EncodingCode));
+  if (!ContentID.empty()) Headers.Add("Content-ID: " + ContentID);
+  if (!Disposition.empty()) {
+    std::string line = "Content-Disposition: " + LowerCase(Disposition);
+    if (!FileName.empty()) line += "; FileName=" + Quoted(InlineCodeEx(FileName, TargetCharset));
+    Headers.Add(std::move(line));
+  }
+  if (!Description.empty()) Headers.Add("Content-Description: " + Description);
+}
+
+}  // namespace quendrix

@@ -1,0 +1,84 @@
+// TMimePart: copying subtrees, walking the tree, and new boundaries.
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+#include "datetime.h"
+#include "mimepart.h"
+#include "platform.h"
+
+namespace quendrix {
+
+void TMimePart::AssignSubParts(const TMimePart& value) {
+  std::vector<std::pair<TMimePart*, const TMimePart*>> pending{{this, &value}};
+  while (!pending.empty()) {
+    const auto [target, source] = pending.back();
+    pending.pop_back();
+    target->Assign(*source);
+    // Counted first: copying a part into itself must not copy its copies.
+    const int count = source->GetSubPartCount();
+    for (int i = 0; i < count; ++i)
+      pending.emplace_back(target->AddSubPart(), source->GetSubPart(i));
+  }
+}
+
+void TMimePart::WalkPart() {
+  if (!OnWalkPart) return;
+  // A copy: the hook may reassign the OnWalkPart it is called through.
+  THookWalkPart hook = OnWalkPart;
+  hook(*this);
+  struct Frame {
+    TMimePart* part;
+    int next;
+    int count;  // read after the part's hook returned
+  };
+  std::vector<Frame> stack{{this, 0, GetSubPartCount()}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.count) {
+      stack.pop_back();
+      continue;
+    }
+    TMimePart* child = top.part->GetSubPart(top.next++);
+    if (child == nullptr) continue;
+    child->OnWalkPart = top.part->OnWalkPart;
+    if (!child->OnWalkPart) continue;
+    hook = child->OnWalkPart;
+    hook(*child);
+    stack.push_back({child, 0, child->GetSubPartCount()});
+  }
+}
+
+namespace {
+
+// A generator seeded from two clocks and an address, which ASLR varies, so
+// that processes started in the same millisecond still differ.
+std::uint32_t RandomBelowMaxInt() {
+  const auto wall = std::chrono::system_clock::now().time_since_epoch().count();
+  const auto steady = std::chrono::steady_clock::now().time_since_epoch().count();
+  int local = 0;
+  const auto where = reinterpret_cast<std::uintptr_t>(&local);
+  std::seed_seq seed{static_cast<std::uint32_t>(wall), static_cast<std::uint32_t>(wall >> 32),
+                     static_cast<std::uint32_t>(steady), static_cast<std::uint32_t>(where),
+                     static_cast<std::uint32_t>(static_cast<std::uint64_t>(where) >> 32)};
+  std::mt19937 generator(seed);
+  return std::uniform_int_distribution<std::uint32_t>(0, 0x7FFFFFFE)(generator);
+}
+
+}  // namespace
+
+std::string GenerateBoundary() {
+  const std::uint32_t start = GetTick();
+  std::uint32_t tick = start;
+  while (TickDelta(start, tick) == 0) {
+    platform::SleepMilliseconds(1);
+    tick = GetTick();
+  }
+  char digits[18];
+  std::snprintf(digits, sizeof digits, "%08X_%08X", static_cast<unsigned>(tick),
+                static_cast<unsigned>(RandomBelowMaxInt()));
+  return std::string(digits) + "_Veltran_boundary";
+}
+
+}  // namespace quendrix

@@ -1,0 +1,495 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mime_samples.h"
+#include "mimepart.h"
+
+namespace quendrix {
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing::SampleLines;
+
+// A part decomposed from a fixture mail.
+void LoadAndDecompose(TMimePart& part, const std::string& sample) {
+  part.Lines = SampleLines(sample);
+  ASSERT_GT(part.Lines.Count(), 0) << sample;
+  part.TargetCharset = CP1252;
+  part.DecomposeParts();
+}
+
+const std::string kGif64 = "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==";
+
+TEST(MimePartTree, MultipartWithPreambleAndEpilogue) {
+  TMimePart root;
+  LoadAndDecompose(root, "multipart-preamble-epilogue.eml");
+  EXPECT_EQ(root.PrimaryCode, MP_MULTIPART);
+  EXPECT_EQ(root.Boundary, "----=_Part_0001");
+  EXPECT_EQ(root.Headers.Count(), 7);
+  EXPECT_EQ(root.Headers[6], "Content-Type: multipart/mixed; boundary=\"----=_Part_0001\"");
+  EXPECT_EQ(root.PrePart.Lines(), (Lines{"This is a multi-part message in MIME format.", ""}));
+  EXPECT_EQ(root.PartBody.Lines(),
+            (Lines{"This text after the closing delimiter is the epilogue."}));
+  EXPECT_TRUE(root.PostPart.Empty());
+  ASSERT_EQ(root.GetSubPartCount(), 2);
+
+  const TMimePart& text = *root.GetSubPart(0);
+  EXPECT_EQ(text.SubLevel, 1);
+  EXPECT_EQ(text.Lines.Lines(), (Lines{"Content-Type: text/plain; charset=\"us-ascii\"",
+                                       "Content-Transfer-Encoding: 7bit", "", "Hi Bob,", "",
+                                       "here is the picture from the beach.   ", "Ann"}));
+  EXPECT_EQ(text.PartBody.Lines(),
+            (Lines{"Hi Bob,", "", "here is the picture from the beach.", "Ann"}));
+  EXPECT_EQ(text.Charset(), "US-ASCII");
+
+  const TMimePart& image = *root.GetSubPart(1);
+  EXPECT_EQ(image.PrimaryCode, MP_BINARY);
+  EXPECT_EQ(image.EncodingCode, ME_BASE64);
+  EXPECT_EQ(image.FileName, "beach.gif");
+  EXPECT_EQ(image.Disposition, "ATTACHMENT");
+  EXPECT_EQ(image.PartBody.Lines(), Lines{kGif64});
+  EXPECT_EQ(image.DecodedLines.Size(), 0u);
+}
+
+TEST(MimePartTree, ComposeWritesTheTreeBackWithoutExtraBlankLines) {
+  TMimePart root;
+  LoadAndDecompose(root, "multipart-preamble-epilogue.eml");
+  root.ComposeParts();
+  const Lines expected = {
+      "From: Ann Example <ann@example.org>",
+      "To: Bob Example <bob@example.net>",
+      "Subject: Holiday picture",
+      "Date: Sun, 5 Jan 2003 14:03:09 +0000",
+      "Message-ID: <20030105140309.1234@example.org>",
+      "MIME-Version: 1.0",
+      "Content-Type: multipart/mixed; boundary=\"----=_Part_0001\"",
+      "",
+      "This is a multi-part message in MIME format.",
+      "",
+      "------=_Part_0001",
+      "Content-Type: text/plain; charset=\"us-ascii\"",
+      "Content-Transfer-Encoding: 7bit",
+      "",
+      "Hi Bob,",
+      "",
+      "here is the picture from the beach.",
+      "Ann",
+      "------=_Part_0001",
+      "Content-Type: image/gif; name=\"beach.gif\"",
+      "Content-Transfer-Encoding: base64",
+      "Content-Disposition: attachment; filename=\"beach.gif\"",
+      "",
+      kGif64,
+      "------=_Part_0001--",
+      "This text after the closing delimiter is the epilogue.",
+  };
+  EXPECT_EQ(root.Lines.Lines(), expected);
+  EXPECT_EQ(root.GetSubPart(1)->Lines.Lines(), (Lines(expected.begin() + 19, expected.end() - 2)));
+}
+
+TEST(MimePartTree, NestedAlternativeInsideMixed) {
+  TMimePart root;
+  LoadAndDecompose(root, "nested-alternative-in-mixed.eml");
+  ASSERT_EQ(root.GetSubPartCount(), 2);
+  TMimePart& alternative = *root.GetSubPart(0);
+  EXPECT_EQ(alternative.Primary(), "MULTIPART");
+  EXPECT_EQ(alternative.Secondary, "ALTERNATIVE");
+  EXPECT_EQ(alternative.Boundary, "inner-boundary");
+  ASSERT_EQ(alternative.GetSubPartCount(), 2);
+  EXPECT_EQ(alternative.GetSubPart(0)->SubLevel, 2);
+  EXPECT_EQ(alternative.GetSubPart(1)->Secondary, "HTML");
+  // The inner closing delimiter is followed by a blank line: the inner
+  // multipart's epilogue is empty.
+  EXPECT_TRUE(alternative.PartBody.Empty());
+
+  TMimePart& plain = *alternative.GetSubPart(0);
+  plain.DecodePart();
+  EXPECT_EQ(plain.DecodedLines.Bytes(), "The report is attached. Caf\xE9 at ten.\r\n");
+
+  const TMimePart& pdf = *root.GetSubPart(1);
+  EXPECT_EQ(pdf.FileName, "report.pdf");
+  EXPECT_EQ(pdf.PartBody.Count(), 2);
+}
+
+TEST(MimePartTree, MessageRfc822GetsExactlyOneChild) {
+  TMimePart root;
+  LoadAndDecompose(root, "message-rfc822-attached.eml");
+  ASSERT_EQ(root.GetSubPartCount(), 2);
+  const TMimePart& message = *root.GetSubPart(1);
+  EXPECT_EQ(message.PrimaryCode, MP_MESSAGE);
+  EXPECT_EQ(message.Disposition, "INLINE");
+  EXPECT_TRUE(message.PartBody.Empty());
+  ASSERT_EQ(message.GetSubPartCount(), 1);
+  const TMimePart& embedded = *message.GetSubPart(0);
+  EXPECT_EQ(embedded.SubLevel, 2);
+  EXPECT_EQ(embedded.Lines[0], "From: erin@example.org");
+  EXPECT_EQ(embedded.Lines[embedded.Lines.Count() - 1], "- next meeting on Friday");
+  EXPECT_EQ(embedded.Headers.Count(), 5);
+  EXPECT_EQ(embedded.PartBody.Lines(),
+            (Lines{"Notes:", "- budget approved", "- next meeting on Friday"}));
+
+  root.ComposeParts();
+  TMimePart again;
+  again.Lines = root.Lines;
+  again.DecomposeParts();
+  ASSERT_EQ(again.GetSubPartCount(), 2);
+  ASSERT_EQ(again.GetSubPart(1)->GetSubPartCount(), 1);
+  EXPECT_EQ(again.GetSubPart(1)->GetSubPart(0)->PartBody, embedded.PartBody);
+}
+
+TEST(MimePartTree, AnyMessageSubtypeEmbedsAMessage) {
+  TMimePart part;
+  part.Lines.SetText("Content-Type: message/partial\r\n\r\n\r\nSubject: x  \r\n\r\nbody\r\n\r\n");
+  part.DecomposeParts();
+  ASSERT_EQ(part.GetSubPartCount(), 1);
+  EXPECT_EQ(part.GetSubPart(0)->Lines.Lines(), (Lines{"Subject: x", "", "body"}));
+}
+
+TEST(MimePartTree, MissingClosingDelimiterRunsTheLastPartToTheEnd) {
+  TMimePart root;
+  LoadAndDecompose(root, "multipart-no-closing-delimiter.eml");
+  ASSERT_EQ(root.GetSubPartCount(), 2);
+  EXPECT_TRUE(root.PrePart.Empty());
+  EXPECT_TRUE(root.PartBody.Empty());
+  EXPECT_EQ(root.GetSubPart(1)->PartBody.Lines(),
+            Lines{"Second part, and the mail ends without a closing delimiter."});
+  root.ComposeParts();
+  EXPECT_EQ(root.Lines[root.Lines.Count() - 1], "--cut--");
+}
+
+TEST(MimePartTree, MultipartWithoutAnyDelimiterKeepsItsTextAsPreamble) {
+  TMimePart root;
+  root.Lines.SetText(
+      "Content-Type: multipart/mixed; boundary=zz\r\n\r\n\r\n  \r\nline one  \r\nline two\r\n");
+  root.DecomposeParts();
+  EXPECT_EQ(root.PrePart.Lines(), (Lines{"line one", "line two"}));
+  ASSERT_EQ(root.GetSubPartCount(), 1);
+  const TMimePart& empty = *root.GetSubPart(0);
+  EXPECT_TRUE(empty.Lines.Empty());
+  EXPECT_EQ(empty.Primary(), "text");
+  EXPECT_EQ(empty.Secondary, "plain");
+  EXPECT_TRUE(root.PartBody.Empty());
+}
+
+TEST(MimePartTree, TrailingBlanksOnDelimiters) {
+  TMimePart root;
+  LoadAndDecompose(root, "delimiter-trailing-blanks.eml");
+  // "--sp   " still opens the first part; "--sp--  " does not close the
+  // multipart, so the text after it is one more part.
+  EXPECT_TRUE(root.PrePart.Empty());
+  ASSERT_EQ(root.GetSubPartCount(), 2);
+  EXPECT_EQ(root.GetSubPart(0)->PartBody.Lines(), Lines{"One."});
+  const TMimePart& second = *root.GetSubPart(1);
+  EXPECT_TRUE(second.Headers.Empty());
+  EXPECT_EQ(second.Charset(), "US-ASCII");
+  EXPECT_EQ(second.PartBody.Lines(), Lines{"Two, after a closing delimiter with trailing blanks."});
+  EXPECT_EQ(root.PartBody.Lines(), Lines{"Epilogue."});
+}
+
+TEST(MimePartTree, InnerDelimitersEndTheOuterPartOnlyWhenTheyShareItsPrefix) {
+  TMimePart root;
+  root.Lines.SetText(
+      "Content-Type: multipart/mixed; boundary=ab\r\n\r\n--ab\r\n"
+      "Content-Type: multipart/mixed; boundary=abc\r\n\r\n--abc\r\n\r\ninner\r\n--abc--\r\n"
+      "--ab--\r\n");
+  root.DecomposeParts();
+  // "--abc" begins with "--ab": it ends the outer part early.
+  EXPECT_GE(root.GetSubPartCount(), 2);
+
+  TMimePart fine;
+  fine.Lines.SetText(
+      "Content-Type: multipart/mixed; boundary=ab\r\n\r\n--ab\r\n"
+      "Content-Type: multipart/mixed; boundary=xy\r\n\r\n--xy\r\n\r\ninner\r\n--xy--\r\n"
+      "--ab--\r\n");
+  fine.DecomposeParts();
+  ASSERT_EQ(fine.GetSubPartCount(), 1);
+  ASSERT_EQ(fine.GetSubPart(0)->GetSubPartCount(), 1);
+  EXPECT_EQ(fine.GetSubPart(0)->GetSubPart(0)->PartBody.Lines(), Lines{"inner"});
+}
+
+TEST(MimePartTree, UUTextSetsAttachInside) {
+  TMimePart part;
+  LoadAndDecompose(part, "uu-picture-in-text.eml");
+  EXPECT_EQ(part.PrimaryCode, MP_TEXT);
+  EXPECT_TRUE(part.AttachInside());
+  EXPECT_EQ(part.PartBody[2], "begin 644 dot.gif");
+  EXPECT_EQ(part.PartBody[part.PartBody.Count() - 1], "Regards, Judy");
+
+  TMimePart preamble;
+  preamble.Lines.SetText(
+      "Content-Type: multipart/mixed; boundary=q\r\n\r\nbegin 600 x\r\n--q\r\n\r\nhi\r\n--q--\r\n");
+  preamble.DecomposeParts();
+  EXPECT_TRUE(preamble.AttachInside());
+  EXPECT_FALSE(preamble.GetSubPart(0)->AttachInside());
+
+  TMimePart epilogue;
+  epilogue.Lines.SetText(
+      "Content-Type: multipart/mixed; boundary=q\r\n\r\n--q\r\n\r\nhi\r\n--q--\r\nBEGIN 1 y\r\n");
+  epilogue.DecomposeParts();
+  EXPECT_TRUE(epilogue.AttachInside());
+}
+
+TEST(MimePartTree, IsUUcodeWantsBeginABlankAndMore) {
+  const struct {
+    const char* line;
+    bool uu;
+  } cases[] = {
+      {"begin 644 pic.gif", true},
+      {"BEGIN x", true},
+      {"Begin  \t1", true},
+      {"Begin\t 1", false},
+      {"begin", false},
+      {"begin   ", false},
+      {"begin\t1", false},
+      {" begin 644 a", false},
+      {"beginning of", false},
+      {"", false},
+  };
+  TMimePart part;
+  for (const auto& c : cases) EXPECT_EQ(part.IsUUcode(c.line), c.uu) << c.line;
+}
+
+TEST(MimePartTree, BodiesLoseTrailingBlanksAndOuterBlankLines) {
+  TMimePart part;
+  part.Lines.SetText("Subject: s\r\n\r\n \r\n\r\n  a  \r\n\t\r\nb\t\r\n\r\n \r\n");
+  part.DecomposeParts();
+  EXPECT_EQ(part.PartBody.Lines(), (Lines{"  a", "", "b"}));
+  EXPECT_EQ(part.Headers.Lines(), Lines{"Subject: s"});
+}
+
+TEST(MimePartTree, PartWithoutHeaders) {
+  TMimePart part;
+  part.DefaultCharset = "ISO-8859-2";
+  part.Lines.SetText("\r\nbody\r\n");
+  part.DecomposeParts();
+  EXPECT_TRUE(part.Headers.Empty());
+  EXPECT_EQ(part.CharsetCode, ISO_8859_2);
+  EXPECT_EQ(part.PartBody.Lines(), Lines{"body"});
+}
+
+TEST(MimePartTree, DecomposingTwiceRebuildsTheTree) {
+  TMimePart root;
+  LoadAndDecompose(root, "nested-alternative-in-mixed.eml");
+  root.DecomposeParts();
+  ASSERT_EQ(root.GetSubPartCount(), 2);
+  EXPECT_EQ(root.GetSubPart(0)->GetSubPartCount(), 2);
+}
+
+// Decomposing what ComposeParts wrote and composing again gives the same text.
+TEST(MimePartTree, CompositionIsAFixedPointForEveryFixture) {
+  for (const char* sample : {"multipart-preamble-epilogue.eml", "nested-alternative-in-mixed.eml",
+                             "message-rfc822-attached.eml", "multipart-no-closing-delimiter.eml",
+                             "delimiter-trailing-blanks.eml", "uu-picture-in-text.eml",
+                             "folded-headers-plain-text.eml"}) {
+    TMimePart first;
+    LoadAndDecompose(first, sample);
+    first.ComposeParts();
+    TMimePart second;
+    second.Lines = first.Lines;
+    second.DecomposeParts();
+    second.ComposeParts();
+    EXPECT_EQ(second.Lines, first.Lines) << sample;
+  }
+}
+
+TEST(MimePartTree, ComposeWritesHeaderAndBodyListsAsTheyStand) {
+  TMimePart part;
+  part.SetPrimary("text");
+  part.Headers.Add("Content-Type: text/plain");
+  part.Headers.Add("");  // an empty entry writes nothing: it would end the header block
+  part.Headers.Add("X-Edited: yes");
+  part.PartBody.Add("edited body");
+  part.PrePart.Add("not written for a text part");
+  part.ComposeParts();
+  EXPECT_EQ(part.Lines.Lines(),
+            (Lines{"Content-Type: text/plain", "X-Edited: yes", "", "edited body"}));
+}
+
+TEST(MimePartTree, ComposeWritesPostPartAfterTheClosingDelimiter) {
+  TMimePart part;
+  part.SetPrimary("multipart");
+  part.Boundary = "b";
+  part.PrePart.Add("pre");
+  part.PostPart.Add("post");
+  part.PartBody.Add("epilogue");
+  part.AddSubPart()->PartBody.Add("one");
+  part.ComposeParts();
+  EXPECT_EQ(part.Lines.Lines(), (Lines{"", "pre", "--b", "", "one", "--b--", "post", "epilogue"}));
+}
+
+TEST(MimePartTree, MessagePartWritesOnlyItsFirstChild) {
+  TMimePart part;
+  part.SetPrimary("message");
+  part.Headers.Add("Content-Type: message/rfc822");
+  part.PartBody.Add("lost while there is a child");
+  part.AddSubPart()->PartBody.Add("first");
+  part.AddSubPart()->PartBody.Add("second");
+  part.ComposeParts();
+  EXPECT_EQ(part.Lines.Lines(), (Lines{"Content-Type: message/rfc822", "", "", "first"}));
+
+  // Without any child the body is written rather than lost.
+  part.ClearSubParts();
+  part.ComposeParts();
+  EXPECT_EQ(part.Lines.Lines(),
+            (Lines{"Content-Type: message/rfc822", "", "lost while there is a child"}));
+}
+
+// --- Folding ----------------------------------------------------------------
+
+Lines Fold(const std::string& header, int limit = 78) {
+  TLineList out;
+  AppendFoldedHeader(header, limit, out);
+  return out.Lines();
+}
+
+TEST(MimePartTree, FoldingCutsAfterTheLastSemicolonWithinTheLimit) {
+  const std::string head = "Content-Type: multipart/mixed; boundary=\"";
+  const std::string header = head + std::string(78 - head.size() - 1, 'x') + "\"; a=b";
+  ASSERT_GE(header.size(), 78u);
+  EXPECT_EQ(Fold(header), (Lines{"Content-Type: multipart/mixed;", header.substr(30)}));
+  EXPECT_EQ(Fold(header)[1][0], ' ');
+}
+
+TEST(MimePartTree, FoldingTable) {
+  const std::string word(100, 'w');
+  const struct {
+    std::string header;
+    Lines lines;
+  } cases[] = {
+      {std::string(77, 'a'), {std::string(77, 'a')}},
+      {"X: " + std::string(74, 'a'), {"X: " + std::string(74, 'a')}},
+      // 78 characters with one blank: cut before it.
+      {"X: " + std::string(75, 'a'), {"X:", " " + std::string(75, 'a')}},
+      {word, {word}},
+      // No break point after the first character within the limit: cut at
+      // the first blank anywhere.
+      {word + " tail", {word, " tail"}},
+      {"To: " + std::string(40, 'a') + ", " + std::string(40, 'b'),
+       {"To: " + std::string(40, 'a') + ",", " " + std::string(40, 'b')}},
+      // "; " wins over a later ", " within the limit.
+      {"X: a; " + std::string(30, 'b') + ", " + std::string(50, 'c'),
+       {"X: a;", " " + std::string(30, 'b') + ",", " " + std::string(50, 'c')}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Fold(c.header), c.lines) << c.header;
+}
+
+// Whatever the position of the break point, the folded lines read back as
+// the original header. (Unfolding joins with one blank, so a run of blanks
+// at a cut would shrink; single blanks come back exactly.)
+TEST(MimePartTree, FoldedHeadersUnfoldToTheOriginalAtEveryCutPosition) {
+  for (const std::string separator : {"; ", ", ", " "}) {
+    for (std::size_t at = 1; at < 170; ++at) {
+      std::string header = "X-Long: " + std::string(at, 'a') + separator + std::string(90, 'b');
+      header += separator + "end";
+      const Lines folded = Fold(header);
+      TLineList lines;
+      for (const std::string& line : folded) {
+        ASSERT_FALSE(line.empty());
+        lines.Add(line);
+      }
+      for (std::size_t i = 1; i < folded.size(); ++i) ASSERT_EQ(folded[i][0], ' ');
+      lines.Add("Next: header");
+      int index = 0;
+      ASSERT_EQ(NormalizeHeader(lines, index), header) << at << separator;
+      ASSERT_EQ(index, static_cast<int>(folded.size()));
+    }
+  }
+}
+
+TEST(MimePartTree, FoldingHonoursMaxLineLength) {
+  TMimePart part;
+  part.MaxLineLength = 20;
+  part.Headers.Add("Subject: one two three four five six");
+  part.ComposeParts();
+  for (int i = 0; i + 1 < part.Lines.Count(); ++i) EXPECT_LT(part.Lines[i].size(), 20u);
+  EXPECT_EQ(part.Lines.Lines(), (Lines{"Subject: one two", " three four five", " six", ""}));
+}
+
+// --- Walking and copying -------------------------------------------------------
+
+TEST(MimePartTree, WalkPartVisitsPreOrderDepthFirst) {
+  TMimePart root;
+  LoadAndDecompose(root, "nested-alternative-in-mixed.eml");
+  std::vector<std::string> visited;
+  root.WalkPart();  // no hook: nothing happens
+  root.OnWalkPart = [&visited](TMimePart& sender) {
+    visited.push_back(sender.Primary() + "/" + sender.Secondary);
+  };
+  root.WalkPart();
+  EXPECT_EQ(visited, (Lines{"MULTIPART/MIXED", "MULTIPART/ALTERNATIVE", "TEXT/PLAIN", "TEXT/HTML",
+                            "APPLICATION/PDF"}));
+  EXPECT_TRUE(root.GetSubPart(0)->GetSubPart(1)->OnWalkPart);
+}
+
+TEST(MimePartTree, WalkPartVisitsChildrenTheHookAdds) {
+  TMimePart root;
+  int visits = 0;
+  root.OnWalkPart = [&visits](TMimePart& sender) {
+    ++visits;
+    if (sender.SubLevel < 2) sender.AddSubPart();
+  };
+  root.WalkPart();
+  EXPECT_EQ(visits, 3);
+}
+
+TEST(MimePartTree, WalkPartWithoutHookVisitsNothing) {
+  TMimePart root;
+  root.AddSubPart()->OnWalkPart = [](TMimePart&) { FAIL(); };
+  root.WalkPart();
+}
+
+TEST(MimePartTree, AssignSubPartsAppendsADeepCopy) {
+  TMimePart source;
+  LoadAndDecompose(source, "nested-alternative-in-mixed.eml");
+  TMimePart target;
+  target.AddSubPart()->PartBody.Add("kept");
+  target.SubLevel = 5;
+  target.AssignSubParts(source);
+  EXPECT_EQ(target.Primary(), "MULTIPART");
+  ASSERT_EQ(target.GetSubPartCount(), 3);
+  EXPECT_EQ(target.GetSubPart(0)->PartBody.Lines(), Lines{"kept"});
+  const TMimePart& copy = *target.GetSubPart(1);
+  EXPECT_EQ(copy.SubLevel, 6);
+  ASSERT_EQ(copy.GetSubPartCount(), 2);
+  EXPECT_EQ(copy.GetSubPart(1)->SubLevel, 7);
+  EXPECT_EQ(copy.GetSubPart(1)->PartBody, source.GetSubPart(0)->GetSubPart(1)->PartBody);
+  EXPECT_EQ(target.GetSubPart(2)->FileName, "report.pdf");
+
+  // Copying a part into itself copies it once, not its copies too.
+  TMimePart self;
+  self.AddSubPart()->AddSubPart();
+  self.AssignSubParts(self);
+  EXPECT_EQ(self.GetSubPartCount(), 2);
+  EXPECT_EQ(self.GetSubPart(1)->GetSubPartCount(), 1);
+}
+
+TEST(MimePartTree, GenerateBoundaryGivesFreshThirtyFourCharacterTexts) {
+  std::set<std::string> seen;
+  std::string previous;
+  for (int i = 0; i < 3; ++i) {
+    const std::string boundary = GenerateBoundary();
+    ASSERT_EQ(boundary.size(), 34u);
+    EXPECT_TRUE(boundary.ends_with("_Veltran_boundary"));
+    EXPECT_EQ(boundary[8], '_');
+    for (int k = 0; k < 17; ++k) {
+      if (k == 8) continue;
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(boundary[k])) ||
+                  (boundary[k] >= 'A' && boundary[k] <= 'F'))
+          << boundary;
+    }
+    if (!previous.empty()) {
+      EXPECT_NE(boundary.substr(0, 8), previous.substr(0, 8));
+    }
+    previous = boundary;
+    seen.insert(boundary);
+  }
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+}  // namespace
+}  // namespace quendrix
