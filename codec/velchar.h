@@ -63,10 +63,13 @@ class TMimeSetChar {
   constexpr TMimeSetChar(std::initializer_list<TMimeChar> members) {
     for (const TMimeChar member : members) Include(member);
   }
-  // Every set from first to last, both included, by ordinal.
+  // Every set from first to last, both included, by ordinal. Ends outside
+  // the 32 bits are clamped, so no stray value makes the loop overflow.
   static constexpr TMimeSetChar Range(TMimeChar first, TMimeChar last) {
     TMimeSetChar set;
-    for (int n = first; n <= last; ++n) set.Include(static_cast<TMimeChar>(n));
+    const int from = first < 0 ? 0 : static_cast<int>(first);
+    const int to = last > 31 ? 31 : static_cast<int>(last);
+    for (int n = from; n <= to; ++n) set.Include(static_cast<TMimeChar>(n));
     return set;
   }
   // Bits of ordinals 29 to 31 are kept but name no set.

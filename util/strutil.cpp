@@ -95,7 +95,9 @@ std::string GetParameter(std::string_view value, std::string_view parameter) {
   std::string_view text = TrimView(value.substr(x - 1 + parameter.size()));
   if (text.size() < 2) return {};
   const std::size_t semicolon = text.find(';');
-  if (semicolon != std::string_view::npos) text = text.substr(0, semicolon);
+  // Blanks before the ";" belong to no value (RFC 2045 allows them there),
+  // and a boundary kept with them would never match its delimiter lines.
+  if (semicolon != std::string_view::npos) text = TrimView(text.substr(0, semicolon));
   return UnquoteStr(text, '"');
 }
 

@@ -54,8 +54,9 @@ std::string SeparateRight(std::string_view value, std::string_view delimiter);
 // The name is matched ASCII case-insensitively anywhere in the value, with
 // no word boundary ("name=" matches inside "filename="). The text after it
 // is trimmed; shorter than 2 bytes counts as absent (empty result); it is
-// cut before its first ";" (also inside quotes) and then unquoted with '"'
-// (a quote left open by the cut is dropped: name="a;b" gives a).
+// cut before its first ";" (also inside quotes), trimmed again, and then
+// unquoted with '"' (a quote left open by the cut is dropped: name="a;b"
+// gives a). "boundary=xyz ; x=y" gives "xyz", not "xyz ".
 // GetParameter("text/plain; charset=\"iso-8859-2\"", "CHARSET=") == "iso-8859-2".
 std::string GetParameter(std::string_view value, std::string_view parameter);
 

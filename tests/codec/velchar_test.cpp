@@ -454,6 +454,11 @@ TEST(TMimeSetChar, BitNIsOrdinalN) {
   constexpr TMimeSetChar iso = TMimeSetChar::Range(ISO_8859_1, ISO_8859_10);
   static_assert(iso.Bits() == 0x3FF);
   static_assert(TMimeSetChar{UTF_7}.Bits() == 1u << 28);
+  // Stray ends are clamped to the 32 bits instead of overflowing the loop.
+  static_assert(
+      TMimeSetChar::Range(static_cast<TMimeChar>(INT32_MIN), static_cast<TMimeChar>(INT32_MAX))
+          .Bits() == 0xFFFFFFFFu);
+  static_assert(TMimeSetChar::Range(UTF_7, ISO_8859_1).Empty());
   TMimeSetChar set{CP1250, KOI8_R};
   EXPECT_TRUE(set.Contains(CP1250));
   EXPECT_FALSE(set.Contains(CP1251));

@@ -77,6 +77,7 @@ TEST(StrUtilGetParameter, FindsNameAnywhereAndUnquotes) {
       {"attachment; filename=\"a.jpg\"", "name=", "a.jpg"},  // no word boundary
       {"x; charset=a", "charset=", ""},                      // one character counts as absent
       {"x; a=bb; c=d", "a=", "bb"},
+      {"multipart/mixed; boundary=xyz ; charset=a", "boundary=", "xyz"},  // blanks before ";"
       {"x; name=\"a;b.gif\"", "name=", "a"},  // cut before unquoting: unclosed
       {"x; charset=", "charset=", ""},
       {"x; charset=  us-ascii  ", "charset=", "us-ascii"},
