@@ -1,14 +1,17 @@
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
 #include "platform.h"
 
 namespace quendrix::platform {
 
+namespace detail {
+bool IsFolder(const std::string& path);  // per OS
+}
+
 // Paths are byte strings in the ANSI code page on Windows and plain bytes on
-// POSIX; std::fstream takes both as they are.
+// POSIX; std::fstream takes both as they are (std::filesystem does not: on
+// Windows it reads narrow paths in another code page).
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
@@ -19,8 +22,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   // A folder opens like a file on POSIX and only fails on the first read.
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return false;
+  if (detail::IsFolder(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   try {
@@ -29,13 +31,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     return false;
   }
   return !in.bad();
-}
-
-// True for anything at the path, readable or not: a file that cannot be read
-// (or a folder in its place) is a failure to report, not a missing file.
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
 }
 
 }  // namespace quendrix::platform

@@ -1,13 +1,11 @@
 // An INI reader and writer that behaves like GetPrivateProfileStringA and
 // WritePrivateProfileStringA for plain "key=value" files: names compare
 // ignoring ASCII case, values are trimmed and lose one pair of enclosing
-// quotes, and a write changes only the one line it concerns.
+// quotes, only the first of duplicate sections and keys counts, and a write
+// changes only the one line it concerns.
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
-#include <vector>
 
 #include "platform.h"
 
@@ -16,27 +14,31 @@ namespace quendrix::platform {
 namespace {
 
 struct IniLine {
-  std::size_t begin;  // offset of the first byte
-  std::size_t end;    // offset just past the text, before CR LF or LF
-  std::size_t next;   // offset of the next line
+  std::size_t begin = 0;  // offset of the first byte
+  std::size_t end = 0;    // offset just past the text, before its line break
+  std::size_t next = 0;   // offset of the next line
 };
 
-std::vector<IniLine> SplitIniLines(std::string_view text) {
-  std::vector<IniLine> lines;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t newline = text.find('\n', begin);
-    const std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
-    std::size_t end = newline == std::string_view::npos ? text.size() : newline;
-    if (end > begin && text[end - 1] == '\r') --end;
-    lines.push_back({begin, end, next});
-    begin = next;
-  }
-  return lines;
+// The line starting at begin. Like the system's reader, a line ends at CR LF,
+// at a lone LF and at a lone CR. Lines are found one at a time, so a file of
+// nothing but line breaks costs no memory per line.
+IniLine LineAt(std::string_view text, std::size_t begin) {
+  const std::size_t end = text.find_first_of("\r\n", begin);
+  if (end == std::string_view::npos) return {begin, text.size(), text.size()};
+  std::size_t next = end + 1;
+  if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+  return {begin, end, next};
 }
 
+// Where the first line starts: after a UTF-8 byte order mark, which the
+// system's reader skips too.
+std::size_t FirstLine(std::string_view text) {
+  return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
+// Ctrl-Z, the old end-of-file mark, counts as a blank, as the system has it.
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1A';
 }
 
 std::string_view Trim(std::string_view text) {
@@ -54,26 +56,39 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// "[name]" gives name; anything else gives false.
+// "[name]" gives name, up to the last ']'; a line without that ']' is no
+// section header.
 bool SectionName(std::string_view line, std::string_view& name) {
   line = Trim(line);
   if (line.empty() || line.front() != '[') return false;
-  line.remove_prefix(1);
-  name = Trim(line.substr(0, line.find(']')));
+  const std::size_t close = line.rfind(']');
+  if (close == std::string_view::npos) return false;
+  name = Trim(line.substr(1, close - 1));
   return true;
 }
 
-// "key = value" gives both, trimmed; a line without '=' is a key with no value.
-bool KeyLine(std::string_view line, std::string_view& key, std::string_view& value) {
+struct KeyText {
+  std::string_view key;
+  std::string_view value;
+  bool has_value = false;  // a line without '=' names a key that reads as missing
+};
+
+// "key = value" gives both, trimmed. A comment needs no rule of its own:
+// ";Enable=FALSE" names the key ";Enable", which nobody asks for.
+bool KeyLine(std::string_view line, KeyText& found) {
   line = Trim(line);
-  if (line.empty() || line.front() == ';') return false;
+  if (line.empty()) return false;
   const std::size_t equals = line.find('=');
-  key = Trim(line.substr(0, equals));
-  value = equals == std::string_view::npos ? std::string_view{} : Trim(line.substr(equals + 1));
-  return !key.empty();
+  found.key = Trim(line.substr(0, equals));
+  found.has_value = equals != std::string_view::npos;
+  found.value = found.has_value ? Trim(line.substr(equals + 1)) : std::string_view{};
+  return !found.key.empty();
 }
 
-std::string_view WithoutQuotes(std::string_view value) {
+// The value as the system hands it out: a C string, so it ends at a NUL
+// byte; then one pair of matching enclosing quotes goes.
+std::string_view ReadableValue(std::string_view value) {
+  value = value.substr(0, value.find('\0'));
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
     return value.substr(1, value.size() - 2);
@@ -81,31 +96,41 @@ std::string_view WithoutQuotes(std::string_view value) {
   return value;
 }
 
-// Where a section and its key sit in the file; npos for what is missing.
+// Where a section and its key sit in the file.
 struct KeyPlace {
-  std::size_t section = std::string::npos;  // line index of the first matching header
-  std::size_t key = std::string::npos;      // line index of the key within it
-  std::size_t last = std::string::npos;     // last non-blank line of that section
+  bool has_section = false;  // the first header of that name was found
+  bool has_key = false;      // the key's first line within that section
+  IniLine key;
+  IniLine last;  // the last non-blank line of that section
+  KeyText text;  // of the key's line
 };
 
-KeyPlace FindKey(std::string_view text, const std::vector<IniLine>& lines, std::string_view section,
-                 std::string_view key) {
+// Only the first section of the name counts: a key in a later one of the
+// same name is not found, as with the system's reader.
+KeyPlace FindKey(std::string_view text, std::string_view section, std::string_view key) {
   KeyPlace place;
   bool inside = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = text.substr(lines[i].begin, lines[i].end - lines[i].begin);
+  for (std::size_t begin = FirstLine(text); begin < text.size();) {
+    const IniLine line = LineAt(text, begin);
+    begin = line.next;
+    const std::string_view content = text.substr(line.begin, line.end - line.begin);
     std::string_view name;
-    std::string_view value;
-    if (SectionName(line, name)) {
-      if (place.section != std::string::npos && inside) break;  // the section ended
+    if (SectionName(content, name)) {
+      if (inside) break;  // the section ended
       inside = SameName(name, section);
-      if (inside) place.section = place.last = i;
+      if (inside) {
+        place.has_section = true;
+        place.last = line;
+      }
       continue;
     }
     if (!inside) continue;
-    if (!Trim(line).empty()) place.last = i;
-    if (KeyLine(line, name, value) && SameName(name, key)) {
-      place.key = i;
+    if (!Trim(content).empty()) place.last = line;
+    KeyText found;
+    if (KeyLine(content, found) && SameName(found.key, key)) {
+      place.has_key = true;
+      place.key = line;
+      place.text = found;
       return place;
     }
   }
@@ -135,15 +160,8 @@ std::string ProfileReadString(const std::string& file, const std::string& sectio
   while (!found.empty() && found.back() == ' ') found.remove_suffix(1);  // as the system does
   std::string text;
   if (ReadIfPresent(file, text)) {
-    const auto lines = SplitIniLines(text);
-    const KeyPlace place = FindKey(text, lines, section, key);
-    if (place.key != std::string::npos) {
-      const IniLine& line = lines[place.key];
-      std::string_view name;
-      std::string_view value;
-      KeyLine(std::string_view(text).substr(line.begin, line.end - line.begin), name, value);
-      found = WithoutQuotes(value);
-    }
+    const KeyPlace place = FindKey(text, section, key);
+    if (place.has_key && place.text.has_value) found = ReadableValue(place.text.value);
   }
   return std::string(found.substr(0, buffer_size - 1));
 }
@@ -157,27 +175,21 @@ bool ProfileWriteString(const std::string& file, const std::string& section, con
   if (Trim(section).empty() || Trim(key).empty()) return false;
   std::string text;
   if (!ReadIfPresent(file, text)) return false;  // never overwrite what we could not read
-  const auto lines = SplitIniLines(text);
   const std::string eol = text.find("\r\n") != std::string::npos || text.empty() ? "\r\n" : "\n";
-  const KeyPlace place = FindKey(text, lines, section, key);
+  const KeyPlace place = FindKey(text, section, key);
   std::string updated;
   updated.reserve(text.size() + section.size() + key.size() + value.size() + 8);
-  if (place.key != std::string::npos) {
-    const IniLine& line = lines[place.key];
-    std::string_view name;
-    std::string_view old_value;
-    KeyLine(std::string_view(text).substr(line.begin, line.end - line.begin), name, old_value);
-    updated.append(text, 0, line.begin).append(name).append("=").append(value);
-    updated.append(text, line.end, std::string::npos);
-  } else if (place.section != std::string::npos) {
-    const IniLine& line = lines[place.last];
-    updated.append(text, 0, line.next);
-    if (line.next == line.end) updated += eol;  // the file ended without a line break
+  if (place.has_key) {
+    updated.append(text, 0, place.key.begin).append(place.text.key).append("=").append(value);
+    updated.append(text, place.key.end, std::string::npos);
+  } else if (place.has_section) {
+    updated.append(text, 0, place.last.next);
+    if (place.last.next == place.last.end) updated += eol;  // the file ended without a line break
     updated.append(key).append("=").append(value).append(eol);
-    updated.append(text, line.next, std::string::npos);
+    updated.append(text, place.last.next, std::string::npos);
   } else {
     updated = text;
-    if (!updated.empty() && updated.back() != '\n') updated += eol;
+    if (!updated.empty() && updated.back() != '\n' && updated.back() != '\r') updated += eol;
     updated.append("[").append(section).append("]").append(eol);
     updated.append(key).append("=").append(value).append(eol);
   }

@@ -148,21 +148,28 @@ void TBkSettingForm::LoadSettings() {
     for (const auto& [key, box] : Switches(*this)) {
       box->SetChecked(IsTrueText(ReadKey(IniFileName(), key, "TRUE", SwitchBufferSize)));
     }
+    // The handlers ran only for boxes whose state changed: UUEncode stored
+    // off on a fresh form leaves UUCheckBox as designed, and DelUUCheckBox
+    // enabled beside it. Applying the rules once more fixes every case.
+    ShowPicCheckBoxClick();
     LoadTemplate();
   } catch (...) {
     platform::ShowMessage(FileErrorText);
   }
 }
 
+// Reading comes first and the existence test only tells a missing file from
+// an unreadable one: a name in the ANSI code page opens fine, while the
+// existence test may not see it.
 void TBkSettingForm::LoadTemplate() {
   const std::string path = ReadKey(IniFileName(), "html", "", PathBufferSize);
-  if (!path.empty() && platform::FileExists(path)) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes)) {
-      throw TSettingsFileError("the template file cannot be read");
-    }
-    HtmlCode->SetLines(TLineList(bytes));
+  std::string bytes;
+  if (!path.empty() && platform::ReadWholeFile(path, bytes)) {
+    HtmlCode->SetLinesText(bytes);
     return;
+  }
+  if (!path.empty() && platform::FileExists(path)) {
+    throw TSettingsFileError("the template file cannot be read");
   }
   HtmlCode->Clear();
   for (const char* line : DefaultTemplate) HtmlCode->Add(line);
@@ -174,7 +181,7 @@ void TBkSettingForm::SaveSettings() {
       WriteKey(IniFileName(), key, box->Checked() ? "TRUE" : "FALSE");
     }
     const std::string path = IniFolder() + TemplateFileName;
-    if (!platform::WriteWholeFile(path, HtmlCode->Lines().Text())) {
+    if (!platform::WriteWholeFile(path, HtmlCode->LinesText())) {
       throw TSettingsFileError("the template file cannot be written");
     }
     WriteKey(IniFileName(), "html", path);

@@ -2,6 +2,24 @@
 
 namespace quendrix {
 
+std::string CrLfLines(std::string_view text) {
+  std::size_t breaks = 0;
+  for (const char c : text) breaks += c == '\r' || c == '\n' ? 1 : 0;
+  std::string lines;
+  lines.reserve(text.size() + breaks + 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      lines.push_back(c);
+      continue;
+    }
+    lines += "\r\n";
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  if (!text.empty() && text.back() != '\r' && text.back() != '\n') lines += "\r\n";
+  return lines;
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
   Left = left;
   Top = top;

@@ -35,6 +35,10 @@ struct TFont {
 
 using TNotifyEvent = std::function<void()>;
 
+// The lines of text, split at CR LF, lone CR and lone LF, each ended by CR LF:
+// TLineList(text).Text() in one pass, one allocation. "a\rb\r\n" gives "a\r\nb\r\n".
+std::string CrLfLines(std::string_view text);
+
 class TControl {
  public:
   TControl(TControlKind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
@@ -122,8 +126,14 @@ class TMemo : public TControl {
   const std::string& Text() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }
   TLineList Lines() const { return TLineList(text_); }
+  // The lines as one text, each ended by CR LF: Lines().Text() without
+  // building the list. "a\nb" gives "a\r\nb\r\n"; "" gives "".
+  std::string LinesText() const { return CrLfLines(text_); }
   // Replaces the text by the lines, each ended by CR LF.
   void SetLines(const TLineList& lines) { text_ = lines.Text(); }
+  // Replaces the text by the lines of text, split as TLineList splits them
+  // (CR LF, lone CR, lone LF) and each ended by CR LF.
+  void SetLinesText(std::string_view text) { text_ = CrLfLines(text); }
   void Clear() { text_.clear(); }
   // Appends a line, ending the text's last line first if it had no break.
   void Add(std::string_view line);

@@ -75,3 +75,20 @@ TEST(Platform, AFolderExistsButCannotBeReadAsAFile) {
 
 }  // namespace
 }  // namespace quendrix::platform
+
+namespace quendrix::platform {
+namespace {
+
+// Windows paths are ANSI bytes; a folder named in them must still be found.
+TEST(Platform, PathsWithAnsiBytesAreFound) {
+  const std::string path = testing::TempDir() + "quendrix_\x80\xE9_probe.bin";
+  ASSERT_TRUE(WriteWholeFile(path, "x"));
+  EXPECT_TRUE(FileExists(path));
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(path, bytes));
+  EXPECT_EQ(bytes, "x");
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace quendrix::platform

@@ -59,6 +59,56 @@ TEST_F(Profile, NamesIgnoreCaseAndValuesAreTrimmedAndUnquoted) {
   for (const auto& c : cases) EXPECT_EQ(Get(c.section, c.key), c.value) << c.key;
 }
 
+// What the settings rely on, read the same way by the system and by our own
+// reader: the first of duplicate sections and keys, any line break, and the
+// odd bytes a hand-edited file can hold.
+TEST_F(Profile, ReadsFilesAsTheSystemDoes) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"comment", "[Setting]\r\n;Enable=FALSE\r\n", "Enable", "dflt"},
+      {"later duplicate section", "[Setting]\r\nA=1\r\n[O]\r\n[setting]\r\nB=2\r\n", "B", "dflt"},
+      {"first duplicate section", "[Setting]\r\nA=1\r\n[Setting]\r\nA=2\r\n", "A", "1"},
+      {"duplicate key", "[Setting]\r\nA=1\r\na=2\r\n", "A", "1"},
+      {"LF", "[Setting]\nA=1\nB=2\n", "B", "2"},
+      {"lone CR", "[Setting]\rA=1\rB=2\r", "B", "2"},
+      {"no last break", "[Setting]\r\nA=1\r\nB=2", "B", "2"},
+      {"no '='", "[Setting]\r\nA\r\nA=1\r\n", "A", "dflt"},
+      {"empty value", "[Setting]\r\nA=\r\n", "A", ""},
+      {"'=' in the value", "[Setting]\r\nA = =x=y\r\n", "A", "=x=y"},
+      {"NUL ends the value", std::string("[Setting]\r\nA=TRUE\0junk\r\n", 25), "A", "TRUE"},
+      {"header without ']'", "[Setting]\r\nA=1\r\n[Other\r\nB=2\r\n", "B", "2"},
+      {"only a header without ']'", "[Setting\r\nA=1\r\n", "A", "dflt"},
+      {"text after the header", "[Setting] x\r\nA=1\r\n", "A", "1"},
+      {"byte order mark", "\xEF\xBB\xBF[Setting]\r\nA=1\r\n", "A", "1"},
+      {"Ctrl-Z", "[Setting]\r\nA=TRUE\x1A\r\n\x1A", "A", "TRUE"},
+      {"tabs", "[Setting]\r\n\tA\t=\t\"TRUE\"\t\r\n", "A", "TRUE"},
+      {"key before any section", "A=0\r\n[Setting]\r\nB=1\r\n", "A", "dflt"},
+      {"blank lines", "\r\n\r\n[Setting]\r\n\r\nA=1\r\n", "A", "1"},
+      {"8-bit bytes", "[Setting]\r\nA=\xB2\xCE\xFF\r\n", "A", "\xB2\xCE\xFF"},
+  };
+  for (const auto& c : cases) {
+    Write(c.text);
+    EXPECT_EQ(Get("Setting", c.key), c.value) << c.what;
+  }
+}
+
+TEST_F(Profile, GarbageAndHugeFilesReadWithoutHarm) {
+  std::string garbage;
+  std::minstd_rand random(7);
+  for (int i = 0; i < 200000; ++i) garbage.push_back(static_cast<char>(random()));
+  Write(garbage);
+  EXPECT_LE(ProfileReadString(path_, "Setting", "Enable", "TRUE", 10).size(), 9u);
+  Write(std::string(1 << 20, '\n') + "[Setting]\r\nEnable=" + std::string(1 << 20, 'x') + "\r\n");
+  EXPECT_EQ(Get("Setting", "Enable", 10), std::string(9, 'x'));
+  Write(garbage);
+  EXPECT_TRUE(ProfileWriteString(path_, "Setting", "Enable", "FALSE"));
+  EXPECT_EQ(Get("Setting", "Enable"), "FALSE");
+}
+
 TEST_F(Profile, ValuesAreCutToTheBufferLessOne) {
   Write("[Setting]\r\nEnable=" + std::string(1000, 'T') + "\r\n");
   for (std::size_t size : {1u, 2u, 10u, 255u}) {
@@ -117,6 +167,16 @@ TEST_F(Profile, AFolderInPlaceOfTheFileReadsAsDefaultsAndIsNotWritten) {
   EXPECT_EQ(ProfileReadString(folder, "Setting", "Enable", "TRUE", 10), "TRUE");
   EXPECT_FALSE(ProfileWriteString(folder, "Setting", "Enable", "FALSE"));
   std::filesystem::remove(folder);
+}
+
+TEST_F(Profile, OurWriterUsesTheFirstSectionAndTheLineThatNamesTheKey) {
+  Write("[Setting]\r\nA\r\n[O]\r\nX=1\r\n[Setting]\r\nB=2\r\n");
+  ASSERT_TRUE(ProfileWriteString(path_, "Setting", "A", "1"));
+  ASSERT_TRUE(ProfileWriteString(path_, "Setting", "B", "3"));
+  EXPECT_EQ(Bytes(), "[Setting]\r\nA=1\r\nB=3\r\n[O]\r\nX=1\r\n[Setting]\r\nB=2\r\n");
+  Write("\xEF\xBB\xBF[Setting]\rA=1\r");
+  ASSERT_TRUE(ProfileWriteString(path_, "Setting", "A", "2"));
+  EXPECT_EQ(Bytes(), "\xEF\xBB\xBF[Setting]\rA=2\r");
 }
 
 TEST_F(Profile, LineBreaksCannotBeWrittenIntoAValue) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "settings_fixture.h"
@@ -71,11 +72,38 @@ TEST_F(BkSettings, SectionAndKeyNamesIgnoreCase) {
   EXPECT_TRUE(form.UUCheckBox->Checked());
 }
 
+// A file edited by hand: a byte order mark, bare LF breaks, a key without
+// '=', a value ended by a NUL byte and a second "Setting" section read as the
+// system reads them.
+TEST_F(BkSettings, AHandEditedIniReadsAsTheSystemReadsIt) {
+  const char ini[] =
+      "\xEF\xBB\xBF[Setting]\nEnable\nUUEncode=FALSE\0\nConvertText=TRUE\0x\n"
+      "[Setting]\nNewTabSheet=FALSE\n";
+  WriteIni(std::string(ini, sizeof(ini) - 1));
+  TBkSettingForm form(nullptr, Ini());
+  EXPECT_TRUE(form.ShowPicCheckBox->Checked());
+  EXPECT_FALSE(form.UUCheckBox->Checked());
+  EXPECT_TRUE(form.TextCheckBox->Checked());
+  EXPECT_TRUE(form.NewSheetCheckBox->Checked());
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(BkSettings, AnHtmlKeyNamingAMissingFileGivesTheDefaultEvenBesideATemplateFile) {
   ASSERT_TRUE(platform::WriteWholeFile(TemplatePath(), "mine\r\n"));
   WriteIni("[Setting]\r\nhtml=" + Path("gone.htm") + "\r\n");
   TBkSettingForm form(nullptr, Ini());
   EXPECT_EQ(form.HtmlCode->Text(), DefaultText);
+  EXPECT_TRUE(messages_.empty());
+}
+
+// Byte 0x80 is the euro sign in the Western ANSI code page and a control
+// character in Latin-1: a path of ANSI bytes must not be taken as Latin-1.
+TEST_F(BkSettings, ATemplateWhosePathHoldsAnsiBytesLoads) {
+  const std::string path = Path("own") + "\x80.htm";
+  ASSERT_TRUE(platform::WriteWholeFile(path, "<IMG src=\"%f\">\r\n"));
+  WriteIni("[Setting]\r\nhtml=" + path + "\r\n");
+  TBkSettingForm form(nullptr, Ini());
+  EXPECT_EQ(form.HtmlCode->Text(), "<IMG src=\"%f\">\r\n");
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -155,6 +183,21 @@ TEST_F(BkSettings, TheTemplateKeepsEveryByteOfEveryLine) {
   EXPECT_EQ(again.HtmlCode->Lines(), lines);
 }
 
+TEST_F(BkSettings, GarbageFilesLoadWithoutHarm) {
+  std::minstd_rand random(11);
+  std::string garbage;
+  for (int i = 0; i < 65536; ++i) garbage.push_back(static_cast<char>(random()));
+  const std::string bytes = garbage + std::string(1 << 19, 'x');
+  ASSERT_TRUE(platform::WriteWholeFile(Path("garbage.htm"), bytes));
+  WriteIni("[Setting]\r\nhtml=" + Path("garbage.htm") + "\r\n" + garbage);
+  TBkSettingForm form(nullptr, Ini());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(form.HtmlCode->Text(), CrLfLines(bytes));
+  form.OKButtonClick();
+  EXPECT_EQ(Read(TemplatePath()), CrLfLines(bytes));
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(BkSettings, UncheckingEnableDisablesTheWholeGroup) {
   TBkSettingForm form(nullptr, Ini());
   form.ShowPicCheckBox->Click();
@@ -183,18 +226,33 @@ TEST_F(BkSettings, DeleteUuFollowsUuAndReturnsWithEnableOnlyWhenUuIsChecked) {
   EXPECT_TRUE(form.UUCheckBox->Enabled());
 }
 
-TEST_F(BkSettings, LoadingRunsTheHandlers) {
-  WriteIni("[Setting]\r\nEnable=FALSE\r\n");
-  TBkSettingForm form(nullptr, Ini());
-  EXPECT_FALSE(form.SettingGroupBox->Enabled());
-  // UUEncode, read after Enable, enables the box again; inside the disabled
-  // group no user reaches it all the same.
-  EXPECT_TRUE(form.DelUUCheckBox->Enabled());
-  EXPECT_FALSE(form.DelUUCheckBox->EffectivelyEnabled());
-  WriteIni("[Setting]\r\nUUEncode=FALSE\r\n");
-  form.LoadSettings();
-  EXPECT_TRUE(form.SettingGroupBox->Enabled());
-  EXPECT_FALSE(form.DelUUCheckBox->Enabled());
+// Whatever the stored switches and whatever the form showed before, a load
+// leaves the group and DelUUCheckBox enabled as the two handlers' rules say.
+TEST_F(BkSettings, AfterALoadTheEnabledStatesFollowTheLoadedSwitches) {
+  const struct {
+    const char* enable;
+    const char* uu;
+    bool group;
+    bool del_uu;
+  } cases[] = {{"TRUE", "TRUE", true, true},    {"TRUE", "FALSE", true, false},
+               {"FALSE", "TRUE", false, false}, {"FALSE", "FALSE", false, false},
+               {"TRUE", "TRUE", true, true},    {"FALSE", "FALSE", false, false},
+               {"TRUE", "FALSE", true, false}};
+  TBkSettingForm reloaded(nullptr, Ini());
+  for (const auto& c : cases) {
+    WriteIni(std::string("[Setting]\r\nEnable=") + c.enable + "\r\nUUEncode=" + c.uu + "\r\n");
+    TBkSettingForm fresh(nullptr, Ini());
+    reloaded.LoadSettings();
+    for (const TBkSettingForm* form : {&fresh, &reloaded}) {
+      const std::string what =
+          std::string(form == &fresh ? "fresh " : "reloaded ") + c.enable + " " + c.uu;
+      EXPECT_EQ(form->SettingGroupBox->Enabled(), c.group) << what;
+      EXPECT_EQ(form->TextCheckBox->Enabled(), c.group) << what;
+      EXPECT_EQ(form->DelUUCheckBox->Enabled(), c.del_uu) << what;
+      EXPECT_EQ(form->DelUUCheckBox->EffectivelyEnabled(), c.del_uu) << what;
+      EXPECT_FALSE(form->ShowTIFFCheckBox->Enabled()) << what;
+    }
+  }
 }
 
 TEST_F(BkSettings, TheTiffBoxShowsItsValueButNothingEnablesIt) {

@@ -72,6 +72,23 @@ TEST(Controls, MemoKeepsItsTextAndShowsItAsLines) {
   EXPECT_EQ(memo.Lines().Count(), 0);
 }
 
+// The memo's lines as one text, built without the list, agree with the list
+// for every kind of line break, wherever it falls.
+TEST(Controls, LinesTextAgreesWithTheLineList) {
+  const std::string pieces = "a\r\nb\rc\nd\n\r\r\n\n\re";
+  for (std::size_t begin = 0; begin <= pieces.size(); ++begin) {
+    for (std::size_t end = begin; end <= pieces.size(); ++end) {
+      const std::string text = pieces.substr(begin, end - begin);
+      EXPECT_EQ(CrLfLines(text), TLineList(text).Text()) << begin << " " << end;
+    }
+  }
+  TMemo memo("m");
+  memo.SetLinesText(std::string("x\0y\nlast", 8));
+  EXPECT_EQ(memo.Text(), std::string("x\0y\r\nlast\r\n", 11));
+  memo.SetText("typed\r\nwithout a break");
+  EXPECT_EQ(memo.LinesText(), memo.Lines().Text());
+}
+
 TEST(Controls, HideRunsTheHandlerOnlyWhenTheFormWasVisible) {
   TTestForm form;
   int hides = 0;
