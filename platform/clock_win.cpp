@@ -4,9 +4,13 @@
 
 namespace quendrix::platform {
 
-std::uint32_t TickCount() { return GetTickCount(); }
+std::uint32_t TickCount() {
+  return GetTickCount();
+}
 
-void SleepMilliseconds(std::uint32_t milliseconds) { Sleep(milliseconds); }
+void SleepMilliseconds(std::uint32_t milliseconds) {
+  Sleep(milliseconds);
+}
 
 std::int32_t LocalUtcOffsetMinutes() {
   TIME_ZONE_INFORMATION info{};

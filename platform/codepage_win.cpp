@@ -4,6 +4,8 @@
 
 namespace quendrix::platform {
 
-std::uint32_t AnsiCodePage() { return GetACP(); }
+std::uint32_t AnsiCodePage() {
+  return GetACP();
+}
 
 }  // namespace quendrix::platform

@@ -15,7 +15,9 @@ MessageSink& Sink() {
 }
 }  // namespace
 
-void SetMessageSink(MessageSink sink) { Sink() = std::move(sink); }
+void SetMessageSink(MessageSink sink) {
+  Sink() = std::move(sink);
+}
 
 void ShowMessage(const std::string& ansi_text) {
   if (Sink()) {

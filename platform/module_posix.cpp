@@ -4,7 +4,9 @@
 
 namespace quendrix::platform {
 
-ModuleHandle MainModule() { return dlopen(nullptr, RTLD_LAZY); }
+ModuleHandle MainModule() {
+  return dlopen(nullptr, RTLD_LAZY);
+}
 
 void* FindProcedure(ModuleHandle module, const char* name) {
   if (module == nullptr || name == nullptr) return nullptr;

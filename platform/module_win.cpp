@@ -4,7 +4,9 @@
 
 namespace quendrix::platform {
 
-ModuleHandle MainModule() { return reinterpret_cast<ModuleHandle>(GetModuleHandleA(nullptr)); }
+ModuleHandle MainModule() {
+  return reinterpret_cast<ModuleHandle>(GetModuleHandleA(nullptr));
+}
 
 void* FindProcedure(ModuleHandle module, const char* name) {
   if (module == nullptr || name == nullptr) return nullptr;

@@ -39,8 +39,8 @@ std::string ProfileReadString(const std::string& file, const std::string& sectio
                               std::size_t buffer_size);
 // Writes a key, creating the file, section and key as needed and keeping the
 // file's other lines. False when the file cannot be written.
-bool ProfileWriteString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value);
+bool ProfileWriteString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value);
 
 // --- Files --------------------------------------------------------------
 // Creates or replaces the file with exactly these bytes.

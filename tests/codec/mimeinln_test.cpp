@@ -51,7 +51,15 @@ const DecodeCase kDecodeCases[] = {
     {"=?iso-8859-1?X?abc?=", ISO_8859_1, "=?iso-8859-1?X?abc?="},
     {"=?iso-8859-1??a?=", ISO_8859_1, "=?iso-8859-1??a?="},
     {"=?iso-8859-1?qq?a?=", ISO_8859_1, "=?iso-8859-1?qq?a?="},
-    {"=?" "?" "?" "?=", ISO_8859_1, "=?" "?" "?" "?="},  // split: no trigraphs
+    {"=?"
+     "?"
+     "?"
+     "?=",
+     ISO_8859_1,
+     "=?"
+     "?"
+     "?"
+     "?="},  // split: no trigraphs
     {"=?iso-8859-1?q?a?=?=", ISO_8859_1, "a?="},
     {"=?iso-8859-1?b?Y?=", ISO_8859_1, ""},
     {"=?iso-8859-1?q?a?= =?iso-8859-1?X?b?= =?iso-8859-1?q?c?=", ISO_8859_1,
@@ -116,7 +124,9 @@ TEST(InlineEncode, WritesOneQWordWithBlanksAsEquals20) {
   EXPECT_EQ(InlineEncode("Re: Hello", ISO_8859_1, ISO_8859_1), "=?ISO-8859-1?Q?Re=3A=20Hello?=");
   EXPECT_EQ(InlineEncode("a_b\r\n", ISO_8859_1, ISO_8859_1), "=?ISO-8859-1?Q?a=5Fb=0D=0A?=");
   EXPECT_EQ(InlineEncode("\xE9", CP1252, UTF_8), "=?UTF-8?Q?=C3=A9?=");
-  EXPECT_EQ(InlineEncode("", ISO_8859_1, ISO_8859_2), "=?ISO-8859-2?Q?" "?=");
+  EXPECT_EQ(InlineEncode("", ISO_8859_1, ISO_8859_2),
+            "=?ISO-8859-2?Q?"
+            "?=");
 }
 
 TEST(InlineCodeEx, EncodesOnlyWhatNeedsIt) {

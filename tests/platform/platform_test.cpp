@@ -22,7 +22,9 @@ TEST(Platform, LocalOffsetIsWithinAnyRealZone) {
   EXPECT_LE(offset, 14 * 60);
 }
 
-TEST(Platform, AnsiCodePageIsKnown) { EXPECT_GT(AnsiCodePage(), 0u); }
+TEST(Platform, AnsiCodePageIsKnown) {
+  EXPECT_GT(AnsiCodePage(), 0u);
+}
 
 TEST(Platform, MessageSinkReplacesTheMessageBox) {
   std::vector<std::string> shown;
@@ -52,7 +54,9 @@ TEST(Platform, WritingIntoAMissingFolderFails) {
   EXPECT_FALSE(WriteWholeFile(testing::TempDir() + "no-such-folder/x.bin", "x"));
 }
 
-TEST(Platform, OwnModulePathIsKnown) { EXPECT_FALSE(OwnModulePath().empty()); }
+TEST(Platform, OwnModulePathIsKnown) {
+  EXPECT_FALSE(OwnModulePath().empty());
+}
 
 TEST(Platform, MainModuleLookupFindsNothingUnknown) {
   ModuleHandle main = MainModule();
