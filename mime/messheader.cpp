@@ -107,34 +107,14 @@ void TMessHeader::DecodeHeaders(const TLineList& value) {
 
 // Splits the comma-separated list after the colon with FetchEx (a comma
 // inside double quotes does not split) and adds each non-empty decoded
-// address. FetchEx drops the field it takes from the front of its text, so
-// it is handed a window of the list that grows until it holds the next
-// delimiter: each address costs time in its own length, not in the length
-// of the list after it.
+// address.
 void TMessHeader::AddAddresses(const std::string& header, TMimeChar charset, TLineList& list) {
   const std::string text = SeparateRight(header, ":");
-  std::size_t at = 0;
+  std::string_view rest = text;
   do {
-    std::size_t window = 64;
-    std::string field;
-    while (true) {
-      std::string rest = text.substr(at, window);
-      const std::size_t taken = rest.size();
-      const bool holds_all = at + taken >= text.size();
-      field = FetchEx(rest, ",", "\"");
-      if (!rest.empty()) {  // a delimiter within the window
-        at += taken - rest.size();
-        break;
-      }
-      if (holds_all) {
-        at = text.size();
-        break;
-      }
-      window *= 2;
-    }
-    std::string address = InlineDecode(field, charset);
+    std::string address = InlineDecode(FetchEx(rest, ",", "\""), charset);
     if (!address.empty()) list.Add(std::move(address));
-  } while (at < text.size());
+  } while (!rest.empty());
 }
 
 void TMessHeader::EncodeHeaders(TLineList& value) {

@@ -3,8 +3,6 @@
 // ignoring ASCII case, values are trimmed and lose one pair of enclosing
 // quotes, only the first of duplicate sections and keys counts, and a write
 // changes only the one line it concerns.
-#include <exception>
-#include <filesystem>
 #include <string_view>
 
 #include "platform.h"
@@ -140,14 +138,7 @@ KeyPlace FindKey(std::string_view text, std::string_view section, std::string_vi
 // True with the text, or with none when there is no file; false when a file
 // is there but cannot be read (a folder, say).
 bool ReadIfPresent(const std::string& file, std::string& text) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) return !error;
-  try {
-    return ReadWholeFile(file, text);
-  } catch (const std::exception&) {  // a read error can surface as a stream failure
-    text.clear();
-    return false;
-  }
+  return !FileExists(file) || ReadWholeFile(file, text);
 }
 
 }  // namespace

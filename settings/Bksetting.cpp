@@ -6,6 +6,7 @@
 
 #include "platform.h"
 #include "settingtexts.h"
+#include "strutil.h"
 
 namespace quendrix {
 
@@ -21,16 +22,6 @@ class TSettingsFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-bool IsTrueText(const std::string& text) {
-  static constexpr char True[] = "TRUE";
-  if (text.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const char c = text[i];
-    if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c) != True[i]) return false;
-  }
-  return true;
-}
 
 template <typename T>
 T* Placed(T* control, int left, int top, int width, int height, const char* caption,
@@ -146,7 +137,7 @@ void TBkSettingForm::LoadSettings() {
   Hide();
   try {
     for (const auto& [key, box] : Switches(*this)) {
-      box->SetChecked(IsTrueText(ReadKey(IniFileName(), key, "TRUE", SwitchBufferSize)));
+      box->SetChecked(SameText(ReadKey(IniFileName(), key, "TRUE", SwitchBufferSize), "TRUE"));
     }
     // The handlers ran only for boxes whose state changed: UUEncode stored
     // off on a fresh form leaves UUCheckBox as designed, and DelUUCheckBox
@@ -158,9 +149,8 @@ void TBkSettingForm::LoadSettings() {
   }
 }
 
-// Reading comes first and the existence test only tells a missing file from
-// an unreadable one: a name in the ANSI code page opens fine, while the
-// existence test may not see it.
+// Reading comes first; the existence test only tells a missing file from an
+// unreadable one.
 void TBkSettingForm::LoadTemplate() {
   const std::string path = ReadKey(IniFileName(), "html", "", PathBufferSize);
   std::string bytes;

@@ -36,16 +36,9 @@ TDateTime Now() {
   const std::int64_t utc_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
   const std::int64_t local_ms = utc_ms + std::int64_t{TimeZoneBias()} * 60'000;
-  constexpr std::int64_t kMsPerDay = 86'400'000;
-  constexpr std::int64_t kUnixToDateTime = 25'569;
-  std::int64_t days = local_ms / kMsPerDay;
-  std::int64_t rest = local_ms % kMsPerDay;
-  if (rest < 0) {
-    rest += kMsPerDay;
-    --days;
-  }
-  return static_cast<TDateTime>(days + kUnixToDateTime) +
-         static_cast<TDateTime>(rest) / static_cast<TDateTime>(kMsPerDay);
+  // 1970-01-01 is day 25569; the scale is linear on both sides of day 0.
+  constexpr TDateTime kUnixToDateTime = 25'569;
+  return kUnixToDateTime + static_cast<TDateTime>(local_ms) / 86'400'000.0;
 }
 
 std::string Rfc822DateTime(TDateTime t) {

@@ -54,7 +54,8 @@ std::string Fetch(std::string& value, std::string_view delimiter) {
   return field;
 }
 
-std::string FetchEx(std::string& value, std::string_view delimiter, std::string_view quotation) {
+std::string FetchEx(std::string_view& value, std::string_view delimiter,
+                    std::string_view quotation) {
   const std::string_view text = value;
   auto begins_with = [text](std::size_t at, std::string_view what) {
     return !what.empty() && text.substr(at, what.size()) == what;
@@ -65,12 +66,14 @@ std::string FetchEx(std::string& value, std::string_view delimiter, std::string_
     if (!quoted && begins_with(i, delimiter)) break;
     if (begins_with(i, quotation)) quoted = !quoted;
   }
-  std::string field = Trim(text.substr(0, i));
-  if (i == text.size()) {
-    value.clear();
-  } else {
-    value.erase(0, i + delimiter.size());
-  }
+  value = i == text.size() ? std::string_view{} : text.substr(i + delimiter.size());
+  return Trim(text.substr(0, i));
+}
+
+std::string FetchEx(std::string& value, std::string_view delimiter, std::string_view quotation) {
+  std::string_view rest = value;
+  std::string field = FetchEx(rest, delimiter, quotation);
+  value.erase(0, value.size() - rest.size());
   return field;
 }
 

@@ -121,6 +121,10 @@ std::string Fetch(std::string& value, std::string_view delimiter);
 // value "\"Doe, J\" <jd>, x" with "," and "\"" -> returns "\"Doe, J\" <jd>",
 // value " x". Linear in the size of value.
 std::string FetchEx(std::string& value, std::string_view delimiter, std::string_view quotation);
+// The same on a view, which moves past the field instead of losing it from
+// the front: splitting a whole list this way is linear in its length.
+std::string FetchEx(std::string_view& value, std::string_view delimiter,
+                    std::string_view quotation);
 
 // Deletes the empty (length 0) lines at the end of the list; leading empty
 // lines and lines of blanks stay. {"", "a", "", ""} -> {"", "a"}.

@@ -246,6 +246,9 @@ TEST(StrUtilFetchEx, SkipsDelimitersInsideQuotation) {
     std::string value = c.value;
     EXPECT_EQ(FetchEx(value, c.delimiter, c.quotation), c.field) << Quoted(c.value);
     EXPECT_EQ(value, c.rest) << Quoted(c.value);
+    std::string_view view = c.value;
+    EXPECT_EQ(FetchEx(view, c.delimiter, c.quotation), c.field) << Quoted(c.value);
+    EXPECT_EQ(view, c.rest) << Quoted(c.value);
   }
 }
 
