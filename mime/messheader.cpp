@@ -119,28 +119,23 @@ void TMessHeader::AddAddresses(const std::string& header, TMimeChar charset, TLi
 
 void TMessHeader::EncodeHeaders(TLineList& value) {
   if (Date == 0) Date = Now();
-  std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(CustomHeaders.Count()) + 8);
-  lines.push_back("From: " + InlineEmailEx(From, CharsetCode));
-  if (std::string to = JoinAddresses(ToList, CharsetCode); !to.empty())
-    lines.push_back("To: " + to);
-  if (!Subject.empty()) lines.push_back("Subject: " + InlineCodeEx(Subject, CharsetCode));
-  lines.push_back("Date: " + Rfc822DateTime(Date));
-  if (std::string cc = JoinAddresses(CCList, CharsetCode); !cc.empty())
-    lines.push_back("CC: " + cc);
-  if (!Organization.empty())
-    lines.push_back("Organization: " + InlineCodeEx(Organization, CharsetCode));
-  lines.emplace_back("MIME-Version: 1.0 (produced by Veltran)");
-  lines.push_back(XMailer.empty() ? std::string(kDefaultMailerLine) : "X-mailer: " + XMailer);
-  for (const std::string& custom : CustomHeaders)
-    if (!custom.empty()) lines.push_back(custom);
-  auto& target = value.Lines();
-  target.insert(target.begin(), std::make_move_iterator(lines.begin()),
-                std::make_move_iterator(lines.end()));
+  TLineList lines;
+  lines.Reserve(static_cast<std::size_t>(CustomHeaders.Count()) + 8);
+  lines.Add("From: " + InlineEmailEx(From, CharsetCode));
+  if (std::string to = JoinAddresses(ToList, CharsetCode); !to.empty()) lines.Add("To: " + to);
+  if (!Subject.empty()) lines.Add("Subject: " + InlineCodeEx(Subject, CharsetCode));
+  lines.Add("Date: " + Rfc822DateTime(Date));
+  if (std::string cc = JoinAddresses(CCList, CharsetCode); !cc.empty()) lines.Add("CC: " + cc);
+  if (!Organization.empty()) lines.Add("Organization: " + InlineCodeEx(Organization, CharsetCode));
+  lines.Add("MIME-Version: 1.0 (produced by Veltran)");
+  lines.Add(XMailer.empty() ? std::string(kDefaultMailerLine) : "X-mailer: " + XMailer);
+  for (std::string_view custom : CustomHeaders)
+    if (!custom.empty()) lines.Add(custom);
+  value.InsertLines(0, lines);
 }
 
 std::string TMessHeader::FindHeader(std::string_view name) const {
-  for (const std::string& line : CustomHeaders)
+  for (std::string_view line : CustomHeaders)
     if (StartsWithText(line, name)) return SeparateRight(line, ":");
   return {};
 }

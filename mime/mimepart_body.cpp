@@ -37,7 +37,7 @@ std::size_t SoftCut(std::string_view rest, int max_line_length) {
 
 std::string DecodeEachLine(const TLineList& lines, std::string (*decode)(std::string_view)) {
   std::string out;
-  for (const std::string& line : lines) out += decode(line);
+  for (std::string_view line : lines) out += decode(line);
   return out;
 }
 
@@ -124,7 +124,8 @@ void TMimePart::EncodeLineBody() {
     source.Add(DecodedLines.Bytes());
   }
   const bool quoted = EncodingCode == ME_QUOTED_PRINTABLE;
-  for (std::string& line : source) {
+  for (int i = 0; i < source.Count(); ++i) {
+    std::string line(source[i]);
     if (PrimaryCode == MP_TEXT && EncodingCode != ME_7BIT)
       line = CharsetConversion(line, TargetCharset, CharsetCode);
     if (!quoted) {
@@ -136,7 +137,10 @@ void TMimePart::EncodeLineBody() {
     }
   }
   // A binary body ends with a soft break, so decoding adds no line break.
-  if (PrimaryCode != MP_TEXT && quoted) PartBody[PartBody.Count() - 1] += '=';
+  if (PrimaryCode != MP_TEXT && quoted) {
+    const int last = PartBody.Count() - 1;
+    PartBody.Set(last, std::string(PartBody[last]) + '=');
+  }
 }
 
 }  // namespace quendrix

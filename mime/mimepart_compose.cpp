@@ -74,7 +74,7 @@ void TMimePart::ComposeParts() {
 
 void TMimePart::ComposeHead() {
   Lines.Clear();
-  for (const std::string& header : Headers) AppendFoldedHeader(header, MaxLineLength, Lines);
+  for (std::string_view header : Headers) AppendFoldedHeader(header, MaxLineLength, Lines);
   Lines.Add("");
   if (PrimaryCode == MP_MULTIPART) Lines.AddLines(PrePart);
 }

@@ -111,8 +111,7 @@ int TMimePart::ReadBodyParts(int x, int depth, std::vector<Pending>& pending) {
     TMimePart* child = AddSubPart();
     const int first = x;
     while (x < count && !Lines[x].starts_with(open)) ++x;
-    auto& source = Lines.Lines();
-    child->Lines.Lines().assign(source.begin() + first, source.begin() + x);
+    child->Lines.AddRange(Lines, first, x);
     StringsTrim(child->Lines);
     pending.push_back({child, depth + 1});
     if (x >= count) break;
@@ -135,7 +134,7 @@ void TMimePart::ReadRest(int x, int depth, std::vector<Pending>& pending) {
     return;
   }
   AppendTrimmedRight(Lines, x, Lines.Count(), PartBody);
-  for (const std::string& line : PartBody) {
+  for (std::string_view line : PartBody) {
     if (attach_inside_) break;
     NoteUUcode(line);
   }

@@ -64,11 +64,11 @@ const char* DefaultSubtype(TMimePrimary code) {
 
 std::string NormalizeHeader(const TLineList& value, int& index) {
   if (index < 0 || index >= value.Count()) return {};
-  std::string header = value[index];
+  std::string header(value[index]);
   ++index;
   if (!header.empty()) {
     while (index < value.Count() - 1) {
-      const std::string& next = value[index];
+      std::string_view next = value[index];
       if (next.empty() || (next.front() != ' ' && next.front() != '\t')) break;
       header += ' ';
       const std::size_t start = header.size();
@@ -92,7 +92,7 @@ void TMimePart::DecodePartHeader() {
   ContentID.clear();
   std::string disposition_name;
 
-  for (const std::string& line : Headers) {
+  for (std::string_view line : Headers) {
     if (line.empty()) continue;
     const std::string upper = UpperCase(line);
     if (upper.starts_with("CONTENT-TYPE:")) {

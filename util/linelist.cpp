@@ -1,5 +1,7 @@
 #include "linelist.h"
 
+#include <algorithm>
+
 namespace quendrix {
 
 void TLineList::Insert(int index, std::string line) {
@@ -14,15 +16,31 @@ void TLineList::AddLines(const TLineList& other) {
   lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
 }
 
-std::string TLineList::Text() const {
+void TLineList::AddRange(const TLineList& other, int first, int last) {
+  lines_.insert(lines_.end(), other.lines_.begin() + first, other.lines_.begin() + last);
+}
+
+void TLineList::InsertLines(int index, const TLineList& other) {
+  lines_.insert(lines_.begin() + index, other.lines_.begin(), other.lines_.end());
+}
+
+std::size_t TLineList::TextSize() const {
   std::size_t total = 0;
   for (const auto& line : lines_) total += line.size() + 2;
-  std::string text;
-  text.reserve(total);
+  return total;
+}
+
+void TLineList::AppendText(std::string& out) const {
   for (const auto& line : lines_) {
-    text += line;
-    text += "\r\n";
+    out += line;
+    out += "\r\n";
   }
+}
+
+std::string TLineList::Text() const {
+  std::string text;
+  text.reserve(TextSize());
+  AppendText(text);
   return text;
 }
 
@@ -42,6 +60,10 @@ void TLineList::AddText(std::string_view text) {
     start = i + 1;
   }
   if (start < size) lines_.emplace_back(text.substr(start));
+}
+
+bool operator==(const TLineList& a, const TLineList& b) {
+  return a.Count() == b.Count() && std::equal(a.begin(), a.end(), b.begin());
 }
 
 }  // namespace quendrix

@@ -136,7 +136,7 @@ TEST(MimeMess, TopLevelHeaderLinesComeOnlyFromHeader) {
   Load(mess, "multipart-preamble-epilogue.eml");
   mess.MessagePart.Headers.Add("X-Test: 1");
   mess.EncodeMessage();
-  for (const std::string& line : mess.Lines) EXPECT_NE(line, "X-Test: 1");
+  for (std::string_view line : mess.Lines) EXPECT_NE(line, "X-Test: 1");
 
   mess.Header.CustomHeaders.Add("X-Test: 1");
   mess.EncodeMessage();
@@ -155,7 +155,7 @@ TEST(MimeMess, RootContentLinesAreWrittenAsTheyStandAndOnlyTheFirstOfEachKind) {
   TLineList& headers = mess.MessagePart.Headers;
   const int type = IndexByBegin("Content-Type", headers);
   ASSERT_GE(type, 0);
-  headers[type] = "CONTENT-TYPE: text/html;";
+  headers.Set(type, "CONTENT-TYPE: text/html;");
   headers.Add("Content-Type: image/gif");
   headers.Insert(0, "content-description: first");
   headers.Add("Content-Description: second");
@@ -276,7 +276,7 @@ TEST(MimeMess, LongCustomHeadersAreUnfoldedOnReadAndFoldedOnWrite) {
   EXPECT_EQ(mess.Header.FindHeader("References"), references.substr(12));
   mess.EncodeMessage();
   int continuation = 0;
-  for (const std::string& line : mess.Lines) {
+  for (std::string_view line : mess.Lines) {
     if (line.empty()) break;
     EXPECT_LT(line.size(), 78u);
     if (line[0] == ' ') ++continuation;

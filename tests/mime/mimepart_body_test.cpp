@@ -104,7 +104,7 @@ TEST(MimePartBody, QuotedPrintableTextIsEscapedAndBrokenSoftly) {
   part.DecodePart();
   const std::string decoded = part.DecodedLines.Bytes();
   part.EncodePart();
-  for (const std::string& line : part.PartBody) {
+  for (std::string_view line : part.PartBody) {
     EXPECT_LE(line.size(), 78u) << line;
     for (char c : line) EXPECT_TRUE(c >= 32 && c < 127) << line;
   }
@@ -165,7 +165,7 @@ TEST(MimePartBody, QuotedPrintableBinaryEndsWithASoftBreak) {
   Prepare(part, "application", "quoted-printable", AllBytes());
   part.EncodePart();
   EXPECT_EQ(part.PartBody[part.PartBody.Count() - 1].back(), '=');
-  for (const std::string& line : part.PartBody) EXPECT_LE(line.size(), 79u);
+  for (std::string_view line : part.PartBody) EXPECT_LE(line.size(), 79u);
   part.DecodePart();
   EXPECT_EQ(part.DecodedLines.Bytes(), AllBytes());
 }
@@ -251,7 +251,7 @@ TEST(MimePartBody, SoftLinesAtEveryBreakPosition) {
       AppendSoftLines(line, 78, out);
       std::string joined;
       for (int i = 0; i < out.Count(); ++i) {
-        const std::string& piece = out[i];
+        const std::string piece(out[i]);
         ASSERT_LE(piece.size(), 79u) << at;
         const bool last = i + 1 == out.Count();
         ASSERT_EQ(!last, !piece.empty() && piece.back() == '=') << at;

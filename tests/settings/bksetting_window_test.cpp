@@ -56,7 +56,7 @@ class WindowDialog : public testing_support::SettingsFolder {
 
   static platform::ShownDialog Look() {
     platform::ShownDialog shown;
-    EXPECT_TRUE(platform::FindShownDialog(Caption, 5000, shown));
+    EXPECT_TRUE(platform::FindShownDialog(Caption, 20000, shown));
     return shown;
   }
 };

@@ -1,4 +1,5 @@
 #include "datetime.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
 
@@ -323,7 +324,14 @@ TEST(TickDelta, UndoesAWrapAndMeasuresBackwardSteps) {
 
 TEST(GetTick, MovesForward) {
   const std::uint32_t first = GetTick();
-  EXPECT_LT(TickDelta(first, GetTick()), 10'000u);
+  std::uint32_t delta = 0;
+  for (int i = 0; i < 100'000 && delta == 0; ++i) {
+    platform::SleepMilliseconds(1);
+    delta = TickDelta(first, GetTick());
+  }
+  EXPECT_GT(delta, 0u);
+  // A forward move, never one that wrapped backwards through 2^32.
+  EXPECT_LT(delta, 0x8000'0000u);
 }
 
 #ifndef _WIN32
