@@ -23,6 +23,13 @@ std::int32_t LocalUtcOffsetMinutes();
 // POSIX has none; it is 1252 unless QUENDRIX_ANSI_CODEPAGE names another.
 std::uint32_t AnsiCodePage();
 
+// --- Text comparison ----------------------------------------------------
+// The system's locale-aware comparison of ANSI texts (lstrcmpA, lstrcmpiA):
+// below, at or above zero as a sorts before, with or after b. POSIX has no
+// ANSI locale of its own; there the C library's collation stands in.
+int AnsiCompare(const std::string& a, const std::string& b);
+int AnsiCompareText(const std::string& a, const std::string& b);
+
 // --- Messages -----------------------------------------------------------
 // A modal message box with an OK button. The text is in the ANSI code page.
 void ShowMessage(const std::string& ansi_text);
