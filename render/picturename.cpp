@@ -103,7 +103,8 @@ bool IsNoFileExt(std::string_view ext) {
   return SameText(ext, ".tif") || SameText(ext, ".tiff");
 }
 
-std::string SafePictureName(std::string_view name, std::string_view fallback_stem) {
+std::string SafePictureName(std::string_view name, std::string_view fallback_stem,
+                            std::size_t limit) {
   const std::size_t slash = name.find_last_of("\\/");
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
   const std::size_t dot = name.rfind('.');
@@ -117,7 +118,7 @@ std::string SafePictureName(std::string_view name, std::string_view fallback_ste
   if (!ext_body.empty() && ext_body.size() < kMaxExtension) ext = "." + std::string(ext_body);
   if (stem.empty()) stem = fallback_stem;
   if (IsDeviceName(stem)) stem.insert(0, "_");
-  return Join(stem, "", ext, kMaxPictureName);
+  return Join(stem, "", ext, limit);
 }
 
 std::string WithSuffix(std::string_view name, std::string_view suffix, std::size_t limit) {

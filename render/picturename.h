@@ -34,12 +34,14 @@ inline constexpr std::size_t kMaxPictureName = 200;
 //    are empty, and no name is hidden on POSIX) and of the extension;
 //  - a Windows device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any
 //    extension) gets a leading "_";
-//  - the stem is cut so that the name fits kMaxPictureName, keeping the
-//    extension (an extension of more than 16 bytes is dropped).
+//  - the stem is cut so that the name fits limit bytes (kMaxPictureName at
+//    most), keeping the extension (an extension of 16 bytes or more is
+//    dropped).
 // An empty stem takes fallback_stem. Names are never empty.
 // SafePictureName("../../x.jpg", "p") == "x.jpg";
 // SafePictureName("CON.jpg", "p") == "_CON.jpg"; SafePictureName(".jpg", "p") == "p.jpg".
-std::string SafePictureName(std::string_view name, std::string_view fallback_stem);
+std::string SafePictureName(std::string_view name, std::string_view fallback_stem,
+                            std::size_t limit = kMaxPictureName);
 
 // A safe name with suffix put before its extension, the stem cut so that the
 // result fits limit bytes: WithSuffix("a.jpg", "-2") == "a-2.jpg";

@@ -1,5 +1,6 @@
 #include "renderstate.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -21,11 +22,22 @@ std::string DiskName(std::string_view name) {
   return CharsetConversion(name, GetCurCP(), UTF_8);
 }
 
-// A name whose disk form fits kMaxPictureName too: 8-bit letters take two or
-// three bytes in UTF-8.
-std::string FitForDisk(std::string name) {
-  std::size_t limit = name.size();
-  while (DiskName(name).size() > kMaxPictureName && limit > 1) name = WithSuffix(name, "", --limit);
+// Windows refuses paths of MAX_PATH (260) characters or more, the folder
+// included; a short name leaves room for the unique suffix.
+constexpr std::size_t kMaxPath = 259;
+constexpr std::size_t kShortestLimit = 32;
+
+// How long a name in this folder may be.
+std::size_t NameLimit(std::string_view folder) {
+  const std::size_t room = folder.size() < kMaxPath ? kMaxPath - folder.size() : 0;
+  return std::clamp(room, kShortestLimit, kMaxPictureName);
+}
+
+// A name whose disk form fits limit too: 8-bit letters take two or three
+// bytes in UTF-8.
+std::string FitForDisk(std::string name, std::size_t limit) {
+  std::size_t cut = name.size();
+  while (DiskName(name).size() > limit && cut > 1) name = WithSuffix(name, "", --cut);
   return name;
 }
 
@@ -38,23 +50,27 @@ bool TRenderState::IsImageExt(std::string_view Ext) {
   return quendrix::IsImageExt(Ext);
 }
 
-std::string TRenderState::UniqueName(const std::string& name, const std::string& bytes) {
+std::string TRenderState::UniqueName(const std::string& name, const std::string& bytes,
+                                     std::size_t limit) {
   const TContentKey content{std::hash<std::string>{}(bytes), bytes.size()};
   std::string candidate = name;
   for (int n = 2;; ++n) {
     const auto [it, added] = names_.try_emplace(LowerCase(candidate), content);
     if (added || it->second == content) return candidate;
-    candidate = FitForDisk(WithSuffix(name, "-" + std::to_string(n)));
+    candidate = FitForDisk(WithSuffix(name, "-" + std::to_string(n), limit), limit);
   }
 }
 
 TRenderState::TPictureFile TRenderState::PlacePicture(std::string_view mail_name,
                                                       const std::string& bytes) {
   ++pictures_;
+  const char* host_folder = BeckyApi.BKA_GetTempFolder();
+  if (host_folder == nullptr) throw std::runtime_error("the host has no temporary folder");
+  const std::string folder = host_folder;
+  const std::size_t limit = NameLimit(folder);
   const std::string fallback = "picture" + std::to_string(pictures_);
-  const std::string name = UniqueName(FitForDisk(SafePictureName(mail_name, fallback)), bytes);
-  const char* folder = BeckyApi.BKA_GetTempFolder();
-  if (folder == nullptr) throw std::runtime_error("the host has no temporary folder");
+  const std::string safe = FitForDisk(SafePictureName(mail_name, fallback, limit), limit);
+  const std::string name = UniqueName(safe, bytes, limit);
   return {name, folder + name, folder + DiskName(name)};
 }
 

@@ -53,7 +53,7 @@ class TRenderState {
   // A safe name for the picture named mail_name in the mail, unique within
   // this render unless the same bytes came under that name before.
   TPictureFile PlacePicture(std::string_view mail_name, const std::string& bytes);
-  std::string UniqueName(const std::string& name, const std::string& bytes);
+  std::string UniqueName(const std::string& name, const std::string& bytes, std::size_t limit);
   void AppendSnippet(const TPictureFile& file);
   void ScanOneBlock(const TLineList& body, int& i, bool del, TLineList& kept);
   void SaveUUPicture(const TLineList& body, int first, int last, const std::string& name);

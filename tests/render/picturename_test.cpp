@@ -22,8 +22,12 @@ TEST(PictureNameTest, Extension) {
   const struct {
     const char* name;
     const char* ext;
-  } cases[] = {{"photo.tar.gif", ".gif"}, {"a.b\\photo", ""}, {"a.b:c", ""},
-               {"noext", ""},             {".jpg", ".jpg"}, {"x.", "."},
+  } cases[] = {{"photo.tar.gif", ".gif"},
+               {"a.b\\photo", ""},
+               {"a.b:c", ""},
+               {"noext", ""},
+               {".jpg", ".jpg"},
+               {"x.", "."},
                {"a.b/photo", ".b/photo"}};
   for (const auto& c : cases) EXPECT_EQ(ExtensionOf(c.name), c.ext) << c.name;
 }
@@ -101,11 +105,9 @@ TEST(PictureNameTest, SnippetRules) {
     const char* html_template;
     const char* snippet;
   } cases[] = {
-      {"%n %n %f %f", "N %n F %f"},  // only the first of each
-      {"%f then %n", "F then N"},
-      {"%N %F", "%N %F"},  // exact case
-      {"no placeholder", "no placeholder"},
-      {"", ""},
+      {"%n %n %f %f", "N %n F %f"},                              // only the first of each
+      {"%f then %n", "F then N"},           {"%N %F", "%N %F"},  // exact case
+      {"no placeholder", "no placeholder"}, {"", ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ExpandSnippet(c.html_template, "N", "F"), c.snippet) << c.html_template;

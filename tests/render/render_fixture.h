@@ -43,7 +43,8 @@ class RenderTest : public ::testing::Test {
              std::to_string(std::random_device{}()));
     folder_ = base_ / "a" / "b" / "pics";
     std::filesystem::create_directories(folder_);
-    host_.TempFolder = folder_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
+    host_.TempFolder =
+        folder_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
     form_ = std::make_unique<TBkSettingForm>(nullptr, (base_ / "none.ini").string());
     platform::SetMessageSink([this](const std::string& text) { messages_.push_back(text); });
   }

@@ -14,9 +14,9 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const Calls kNewPartCalls = {"GetSource(42)", "MIMEHeader(photo.jpg)", "GetTempFolder",
-                             "Alloc(30)",     "GetCharSet",            "SetSource(TEMP)",
-                             "Free(source)",  "Free(block)"};
+const Calls kNewPartCalls = {
+    "GetSource(42)", "MIMEHeader(photo.jpg)", "GetTempFolder", "Alloc(30)",
+    "GetCharSet",    "SetSource(TEMP)",       "Free(source)",  "Free(block)"};
 
 const std::string kFourHtmlHeaderLines =
     "Content-type: text/html; charset=ISO-2022-JP\r\n"
@@ -94,9 +94,8 @@ TEST_F(RenderMailTest, MixedJpegKeepsTextWhenConvertTextOff) {
 TEST_F(RenderMailTest, MixedJpegNewTabSheetOffPutsPictureIntoConvertedText) {
   form_->NewSheetCheckBox->SetChecked(false);
   Render("render-mixed-jpeg-attachment.eml");
-  EXPECT_EQ(host_.Calls,
-            (Calls{"GetSource(42)", "MIMEHeader(photo.jpg)", "GetTempFolder", "SetSource(TEMP)",
-                   "Free(source)"}));
+  EXPECT_EQ(host_.Calls, (Calls{"GetSource(42)", "MIMEHeader(photo.jpg)", "GetTempFolder",
+                                "SetSource(TEMP)", "Free(source)"}));
   const auto mess = Result();
   const TMimePart& root = mess->MessagePart;
   ASSERT_EQ(root.GetSubPartCount(), 2);
@@ -150,9 +149,10 @@ TEST_F(RenderMailTest, ExistingUtf8HtmlPartGetsPictureAndKeepsItsText) {
   EXPECT_EQ(alternative.GetSubPart(0)->PartBody.Lines(), Calls{"caf=C3=A9"});
   const TMimePart& html = *alternative.GetSubPart(1);
   EXPECT_EQ(HeaderLine(html, "Content-Type"), "Content-Type: text/html; charset=utf-8");
-  EXPECT_EQ(DecodeBase64(html.PartBody.Text()),
-            "<html><body><p>\xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x98\x80 caf\xC3\xA9</p></body></html>\n" +
-                Snippet("logo.png"));
+  EXPECT_EQ(
+      DecodeBase64(html.PartBody.Text()),
+      "<html><body><p>\xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x98\x80 caf\xC3\xA9</p></body></html>\n" +
+          Snippet("logo.png"));
 }
 
 TEST_F(RenderMailTest, AlternativeRootIsWrapped) {
@@ -175,18 +175,18 @@ TEST_F(RenderMailTest, AlternativeRootIsWrapped) {
 
 TEST_F(RenderMailTest, SinglePartTextIsWrappedAndConverted) {
   Render("uu-picture-in-text.eml");
-  EXPECT_EQ(Picture("dot.gif"), std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
-                                             "\x21\xF9\x04\x01\x00\x00\x00\x00\x2C\x00\x00\x00\x00"
-                                             "\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
-                                             43));
+  EXPECT_EQ(Picture("dot.gif"),
+            std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
+                        "\x21\xF9\x04\x01\x00\x00\x00\x00\x2C\x00\x00\x00\x00"
+                        "\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                        43));
   const auto mess = Result();
   const TMimePart& root = mess->MessagePart;
   ASSERT_EQ(root.GetSubPartCount(), 2);
   const TMimePart& text = *root.GetSubPart(0);
   EXPECT_EQ(HeaderLine(text, "Content-Type"), "CONTENT-TYPE: text/html; charset=\"us-ascii\"");
-  EXPECT_EQ(text.PartBody.Lines(),
-            (Calls{"<HTML><BODY><PRE>", "Here is the picture, uuencoded:", "", "",
-                   "Regards, Judy", "</PRE></BODY></HTML>"}));
+  EXPECT_EQ(text.PartBody.Lines(), (Calls{"<HTML><BODY><PRE>", "Here is the picture, uuencoded:",
+                                          "", "", "Regards, Judy", "</PRE></BODY></HTML>"}));
   ExpectNewHtmlPart(root, Snippet("dot.gif"));
 }
 
@@ -228,9 +228,9 @@ TEST_F(RenderMailTest, HostFailuresShowOneMessageAndFreeWhatWasHandedOut) {
 
 TEST_F(RenderMailTest, UUPicturesLeaveTheTextWithDelUUEncodeOn) {
   Render("render-uu-pictures.eml");
-  EXPECT_EQ(host_.Calls, (Calls{"GetSource(42)", "GetTempFolder", "GetTempFolder", "GetTempFolder",
-                                "Alloc(30)", "GetCharSet", "SetSource(TEMP)", "Free(source)",
-                                "Free(block)"}));
+  EXPECT_EQ(host_.Calls,
+            (Calls{"GetSource(42)", "GetTempFolder", "GetTempFolder", "GetTempFolder", "Alloc(30)",
+                   "GetCharSet", "SetSource(TEMP)", "Free(source)", "Free(block)"}));
   EXPECT_EQ(FolderEntries(), (Calls{"a.Png", "logo.gif"}));
   EXPECT_EQ(Picture("logo.gif"), ReadSample("pictures/logo.gif"));
   EXPECT_EQ(Picture("a.Png"), ReadSample("pictures/logo.png"));
@@ -239,8 +239,8 @@ TEST_F(RenderMailTest, UUPicturesLeaveTheTextWithDelUUEncodeOn) {
   ASSERT_EQ(root.GetSubPartCount(), 2);
   EXPECT_EQ(root.GetSubPart(0)->PartBody.Lines(),
             (Calls{"<HTML><BODY><PRE>", "Three pictures and a note.", "", "", "begin 644 notes.txt",
-                   ",:G5S=\"!A(&amp;YO=&amp;4*", "`", "end", "", "", "",
-                   "The end of the text.", "</PRE></BODY></HTML>"}));
+                   ",:G5S=\"!A(&amp;YO=&amp;4*", "`", "end", "", "", "", "The end of the text.",
+                   "</PRE></BODY></HTML>"}));
   ExpectNewHtmlPart(root, Snippet("logo.gif") + Snippet("scan.tif") + Snippet("a.Png"));
 }
 
@@ -314,9 +314,9 @@ TEST_F(RenderMailTest, HostileNamesStayInTheFolderAndOutOfTheMarkup) {
   const TMimePart& html = *root.GetSubPart(root.GetSubPartCount() - 1)->GetSubPart(0);
   const std::string body = html.PartBody.Text();
   EXPECT_NE(body.find(Snippet("it&#39;s _b_&amp;.png")), std::string::npos);
-  EXPECT_NE(body.find(Snippet("image001.png") + Snippet("image001-2.png") +
-                      Snippet("image001.png")),
-            std::string::npos);
+  EXPECT_NE(
+      body.find(Snippet("image001.png") + Snippet("image001-2.png") + Snippet("image001.png")),
+      std::string::npos);
 }
 
 }  // namespace
