@@ -53,11 +53,14 @@ bool TRenderState::IsImageExt(std::string_view Ext) {
 std::string TRenderState::UniqueName(const std::string& name, const std::string& bytes,
                                      std::size_t limit) {
   const TContentKey content{std::hash<std::string>{}(bytes), bytes.size()};
+  // Suffixes go on counting per name, so many pictures of one name stay
+  // linear in their number.
+  int& next = next_suffix_.try_emplace(LowerCase(name), 2).first->second;
   std::string candidate = name;
-  for (int n = 2;; ++n) {
+  for (;;) {
     const auto [it, added] = names_.try_emplace(LowerCase(candidate), content);
     if (added || it->second == content) return candidate;
-    candidate = FitForDisk(WithSuffix(name, "-" + std::to_string(n), limit), limit);
+    candidate = FitForDisk(WithSuffix(name, "-" + std::to_string(next++), limit), limit);
   }
 }
 

@@ -67,6 +67,8 @@ class TRenderState {
   // The content written under each name so far (lower-case ASCII keys: the
   // Windows file system ignores case).
   std::unordered_map<std::string, TContentKey> names_;
+  // The next unique suffix to try for each name.
+  std::unordered_map<std::string, int> next_suffix_;
   int pictures_ = 0;
 };
 

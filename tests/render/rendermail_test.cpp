@@ -319,5 +319,17 @@ TEST_F(RenderMailTest, HostileNamesStayInTheFolderAndOutOfTheMarkup) {
       std::string::npos);
 }
 
+TEST_F(RenderMailTest, EightBitNameIsAnsiInTheSnippetAndReadableOnDisk) {
+  host_.Decoded["=?iso-8859-1?Q?caf=E9.png?="] = "caf\xE9.png";
+  Render("render-8bit-picture-name.eml");
+  // POSIX file systems take UTF-8 names; Windows takes the ANSI name itself.
+  const std::string disk_name = platform::FileNamesAreUtf8() ? "caf\xC3\xA9.png" : "caf\xE9.png";
+  std::string bytes;
+  EXPECT_TRUE(platform::ReadWholeFile(host_.TempFolder + disk_name, bytes));
+  EXPECT_EQ(bytes, ReadSample("pictures/logo.png"));
+  EXPECT_EQ(FolderEntries().size(), 1u);
+  ExpectNewHtmlPart(Result()->MessagePart, Snippet("caf\xE9.png"));
+}
+
 }  // namespace
 }  // namespace quendrix::testing
