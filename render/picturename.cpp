@@ -115,10 +115,13 @@ std::string SafePictureName(std::string_view name, std::string_view fallback_ste
   std::string stem(TrimDotsAndBlanks(stem_text));
   const std::string_view ext_body = TrimDotsAndBlanks(ext_text);
   std::string ext;
-  if (!ext_body.empty() && ext_body.size() < kMaxExtension) ext = "." + std::string(ext_body);
+  if (!ext_body.empty() && ext_body.size() < kMaxExtension) {
+    ext += '.';
+    ext += ext_body;
+  }
   if (stem.empty()) stem = fallback_stem;
-  if (IsDeviceName(stem)) stem.insert(0, "_");
-  return Join(stem, "", ext, limit);
+  const std::string_view device_guard = IsDeviceName(stem) ? "_" : "";
+  return Join(std::string(device_guard) + stem, "", ext, limit);
 }
 
 std::string WithSuffix(std::string_view name, std::string_view suffix, std::size_t limit) {

@@ -77,7 +77,8 @@ void AddHtmlPart(TMimeMess& mess, const TRootType& type, const TRenderState& sta
   if (!type.Is("multipart", "mixed")) WrapRoot(mess);
   TMimePart* container = mess.AddPartMultipart("related", &mess.MessagePart);
   TMimePart* html = mess.AddPart(container);
-  html->Headers.Add("Content-type: text/html; charset=" + HostCharset(blocks));
+  // append rather than "..." + text: GCC 12 for i686 warns of a false overlap there.
+  html->Headers.Add(std::string("Content-type: text/html; charset=").append(HostCharset(blocks)));
   html->Headers.Add("Content-Transfer-Encoding: 8bit");
   html->Headers.Add("Content-Disposition: inline");
   html->Headers.Add("Content-Description: HTML (Quendrix)");

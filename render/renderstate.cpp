@@ -60,7 +60,8 @@ std::string TRenderState::UniqueName(const std::string& name, const std::string&
   for (;;) {
     const auto [it, added] = names_.try_emplace(LowerCase(candidate), content);
     if (added || it->second == content) return candidate;
-    candidate = FitForDisk(WithSuffix(name, "-" + std::to_string(next++), limit), limit);
+    candidate =
+        FitForDisk(WithSuffix(name, std::string("-").append(std::to_string(next++)), limit), limit);
   }
 }
 
@@ -71,7 +72,8 @@ TRenderState::TPictureFile TRenderState::PlacePicture(std::string_view mail_name
   if (host_folder == nullptr) throw std::runtime_error("the host has no temporary folder");
   const std::string folder = host_folder;
   const std::size_t limit = NameLimit(folder);
-  const std::string fallback = "picture" + std::to_string(pictures_);
+  // append rather than "..." + text: GCC 12 for i686 warns of a false overlap there.
+  const std::string fallback = std::string("picture").append(std::to_string(pictures_));
   const std::string safe = FitForDisk(SafePictureName(mail_name, fallback, limit), limit);
   const std::string name = UniqueName(safe, bytes, limit);
   return {name, folder + name, folder + DiskName(name)};

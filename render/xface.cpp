@@ -36,14 +36,15 @@ std::string RestoredLine(std::string_view line) {
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos || !SameText(TrimView(line.substr(0, colon)), "X-Face"))
     return std::string(line);
-  return "X-Face:" + Trim(line.substr(colon + 1));
+  return std::string("X-Face:").append(Trim(line.substr(colon + 1)));
 }
 
 }  // namespace
 
 TXFaceGuard::TXFaceGuard(TLineList& headers) {
   const std::string first = TimeStamp();
-  stem_ = "X-Face:" + TimeStamp();
+  // append rather than "..." + text: GCC 12 for i686 warns of a false overlap there.
+  stem_ = std::string("X-Face:").append(TimeStamp());
   tail_ = first;
   std::random_device seed;
   const int start = std::uniform_int_distribution<int>(0, kTagRange - 1)(seed);
