@@ -165,6 +165,34 @@ TEST_F(RenderStateTest, GbkSaveFailedText) {
   EXPECT_EQ(std::string(SaveFailedText), "\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\x21");
 }
 
+TEST_F(RenderStateTest, InlineTextIsAnAttachmentCandidateNotScannedForUU) {
+  auto part = Part(
+      "Content-Type: text/plain\nContent-Disposition: inline\n\n"
+      "begin 644 a.gif\n#86)C\n`\nend\n");
+  TRenderState state(*form_);
+  state.ExtractImages(*part);
+  EXPECT_FALSE(state.ImagesFound);
+  EXPECT_EQ(part->PartBody.Count(), 4);
+  EXPECT_TRUE(host_.Calls.empty());
+}
+
+TEST_F(RenderStateTest, OctetStreamWithPictureNameIsAPicture) {
+  auto part = Part(
+      "Content-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
+      "X-Note: first\nContent-Disposition: attachment; FileName=\"photo.JPG\"\n\nYWJj\n");
+  TRenderState state(*form_);
+  state.ExtractImages(*part);
+  EXPECT_TRUE(state.ImagesFound);
+  EXPECT_EQ(host_.Calls, (Lines{"MIMEHeader(photo.JPG)", "GetTempFolder"}));
+  EXPECT_EQ(Picture("photo.JPG"), "abc");
+  // A later attachment that is no picture leaves the flag set.
+  auto other = Part(
+      "Content-Type: application/pdf\nContent-Disposition: attachment; "
+      "filename=x.pdf\n\nx\n");
+  state.ExtractImages(*other);
+  EXPECT_TRUE(state.ImagesFound);
+}
+
 TEST(XFaceGuardTest, EveryLineComesBackOnce) {
   TLineList headers;
   for (const char* line :
