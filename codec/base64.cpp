@@ -20,16 +20,20 @@ constexpr TByteMap WidenDecodeTable(const TDecodeTable& table) {
 
 constexpr TByteMap kBase64Map = WidenDecodeTable(DecodeTableBase64);
 
-// Writes the bytes of whole groups of four sextets through dest; values
-// above 63 are skipped anywhere. Clean runs of four valid characters take a
-// fast path; anything else goes byte by byte until a group is complete.
-std::string DecodeSextets(std::string_view value, const TByteMap& map) {
-  std::string out((value.size() / 4) * 3 + 2, '\0');
-  auto* dest = reinterpret_cast<unsigned char*>(out.data());
+// Decodes value onto the end of out, carrying an unfinished group in state;
+// values above 63 are skipped anywhere. Clean runs of four valid characters
+// take a fast path; anything else goes byte by byte until a group is
+// complete.
+void DecodeSextets(std::string_view value, const TByteMap& map, TSextetState& state,
+                   std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + ((value.size() + 3) / 4) * 3 + 3);
+  auto* const base = reinterpret_cast<unsigned char*>(out.data());
+  auto* dest = base + start;
   const auto* in = reinterpret_cast<const unsigned char*>(value.data());
   const std::size_t n = value.size();
-  std::uint32_t accumulator = 0;
-  int pending = 0;
+  std::uint32_t accumulator = state.accumulator;
+  int pending = state.pending;
   std::size_t i = 0;
   while (i < n) {
     if (pending == 0) {
@@ -58,14 +62,28 @@ std::string DecodeSextets(std::string_view value, const TByteMap& map) {
       pending = 0;
     }
   }
-  if (pending == 3) {
-    accumulator >>= 2;
-    *dest++ = static_cast<unsigned char>(accumulator >> 8);
-    *dest++ = static_cast<unsigned char>(accumulator);
-  } else if (pending == 2) {
-    *dest++ = static_cast<unsigned char>(accumulator >> 4);
+  state.accumulator = accumulator;
+  state.pending = pending;
+  out.resize(static_cast<std::size_t>(dest - base));
+}
+
+// The bytes of the sextets left over at the end: 2 of three, 1 of two.
+void FinishSextets(TSextetState& state, std::string& out) {
+  if (state.pending == 3) {
+    const std::uint32_t bits = state.accumulator >> 2;
+    out += static_cast<char>(static_cast<unsigned char>(bits >> 8));
+    out += static_cast<char>(static_cast<unsigned char>(bits));
+  } else if (state.pending == 2) {
+    out += static_cast<char>(static_cast<unsigned char>(state.accumulator >> 4));
   }
-  out.resize(static_cast<std::size_t>(dest - reinterpret_cast<unsigned char*>(out.data())));
+  state = {};
+}
+
+std::string DecodeSextets(std::string_view value, const TByteMap& map) {
+  std::string out;
+  TSextetState state;
+  DecodeSextets(value, map, state, out);
+  FinishSextets(state, out);
   return out;
 }
 
@@ -105,6 +123,14 @@ std::string Encode3to4(std::string_view value, std::string_view table) {
 
 std::string DecodeBase64(std::string_view value) {
   return DecodeSextets(value, kBase64Map);
+}
+
+void DecodeBase64Piece(std::string_view piece, TSextetState& state, std::string& out) {
+  DecodeSextets(piece, kBase64Map, state, out);
+}
+
+void DecodeBase64End(TSextetState& state, std::string& out) {
+  FinishSextets(state, out);
 }
 
 std::string EncodeBase64(std::string_view value) {

@@ -119,6 +119,19 @@ std::string Encode3to4(std::string_view value, std::string_view table);
 // Decode4to3Ex with the Base64 table: a whole body, line breaks and all.
 // DecodeBase64("YW\r\n Jj") == "abc"; DecodeBase64("YQ") == "a".
 std::string DecodeBase64(std::string_view value);
+// DecodeBase64 of a body handed over in pieces (its lines, say): the pieces
+// decode, one after the other onto the end of out, to exactly what
+// DecodeBase64 gives for them joined, once DecodeBase64End has added the
+// bytes of the sextets left over. A group may span pieces.
+//   TSextetState s; std::string out;
+//   DecodeBase64Piece("YW", s, out); DecodeBase64Piece("Jj", s, out);
+//   DecodeBase64End(s, out);  // out == "abc"
+struct TSextetState {
+  std::uint32_t accumulator = 0;
+  int pending = 0;  // sextets in accumulator, 0-3
+};
+void DecodeBase64Piece(std::string_view piece, TSextetState& state, std::string& out);
+void DecodeBase64End(TSextetState& state, std::string& out);
 // Encode3to4 with the Base64 alphabet: EncodeBase64("a") == "YQ==".
 std::string EncodeBase64(std::string_view value);
 
