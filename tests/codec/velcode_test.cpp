@@ -318,5 +318,22 @@ TEST(VelcodeXX, FullLinesRoundTripEveryByte) {
   EXPECT_EQ(decoded, bytes);
 }
 
+// A body decoded in pieces gives what it gives whole, wherever it is cut,
+// padding and strangers included.
+TEST(Velcode, Base64InPiecesAgreesWithTheWhole) {
+  const std::string text = "YWJj\r\nZGVm Z2g=\r\nYQ==YQ==\r\n*aW\tp";
+  for (std::size_t a = 0; a <= text.size(); ++a) {
+    for (std::size_t b = a; b <= text.size(); ++b) {
+      TSextetState state;
+      std::string out = "x";
+      DecodeBase64Piece(std::string_view(text).substr(0, a), state, out);
+      DecodeBase64Piece(std::string_view(text).substr(a, b - a), state, out);
+      DecodeBase64Piece(std::string_view(text).substr(b), state, out);
+      DecodeBase64End(state, out);
+      ASSERT_EQ(out, "x" + DecodeBase64(text)) << a << " " << b;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quendrix
