@@ -226,11 +226,16 @@ void WritePictures(TMimePart& part, const std::string& outdir, int& count) {
   }
 }
 
-// With QUENDRIX_STAGES set, the resident set after each step, in mails.
+// With QUENDRIX_STAGES set, the time each step took and the resident set
+// after it, in mails.
 void Stage(const char* name, std::size_t size) {
+  static auto last = std::chrono::steady_clock::now();
   if (std::getenv("QUENDRIX_STAGES") == nullptr) return;
-  std::fprintf(stderr, "%-8s rss %.2f x-mail\n", name,
+  const auto now = std::chrono::steady_clock::now();
+  std::fprintf(stderr, "%-8s %7.3f s  rss %.2f x-mail\n", name,
+               std::chrono::duration<double>(now - last).count(),
                static_cast<double>(StatusBytes("VmRSS:")) / static_cast<double>(size));
+  last = std::chrono::steady_clock::now();
 }
 
 std::size_t RunOnce(const std::string& path, const std::string& outdir) {

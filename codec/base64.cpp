@@ -20,16 +20,12 @@ constexpr TByteMap WidenDecodeTable(const TDecodeTable& table) {
 
 constexpr TByteMap kBase64Map = WidenDecodeTable(DecodeTableBase64);
 
-// Decodes value onto the end of out, carrying an unfinished group in state;
-// values above 63 are skipped anywhere. Clean runs of four valid characters
-// take a fast path; anything else goes byte by byte until a group is
-// complete.
-void DecodeSextets(std::string_view value, const TByteMap& map, TSextetState& state,
-                   std::string& out) {
-  const std::size_t start = out.size();
-  out.resize(start + ((value.size() + 3) / 4) * 3 + 3);
-  auto* const base = reinterpret_cast<unsigned char*>(out.data());
-  auto* dest = base + start;
+// Decodes value to dest, carrying an unfinished group in state; values
+// above 63 are skipped anywhere. Clean runs of four valid characters take a
+// fast path; anything else goes byte by byte until a group is complete.
+// Returns the end of what it wrote.
+unsigned char* DecodeSextets(std::string_view value, const TByteMap& map, TSextetState& state,
+                             unsigned char* dest) {
   const auto* in = reinterpret_cast<const unsigned char*>(value.data());
   const std::size_t n = value.size();
   std::uint32_t accumulator = state.accumulator;
@@ -64,26 +60,29 @@ void DecodeSextets(std::string_view value, const TByteMap& map, TSextetState& st
   }
   state.accumulator = accumulator;
   state.pending = pending;
-  out.resize(static_cast<std::size_t>(dest - base));
+  return dest;
 }
 
 // The bytes of the sextets left over at the end: 2 of three, 1 of two.
-void FinishSextets(TSextetState& state, std::string& out) {
+unsigned char* FinishSextets(TSextetState& state, unsigned char* dest) {
   if (state.pending == 3) {
     const std::uint32_t bits = state.accumulator >> 2;
-    out += static_cast<char>(static_cast<unsigned char>(bits >> 8));
-    out += static_cast<char>(static_cast<unsigned char>(bits));
+    *dest++ = static_cast<unsigned char>(bits >> 8);
+    *dest++ = static_cast<unsigned char>(bits);
   } else if (state.pending == 2) {
-    out += static_cast<char>(static_cast<unsigned char>(state.accumulator >> 4));
+    *dest++ = static_cast<unsigned char>(state.accumulator >> 4);
   }
   state = {};
+  return dest;
 }
 
 std::string DecodeSextets(std::string_view value, const TByteMap& map) {
-  std::string out;
+  std::string out(Base64DecodedBound(value.size()), '\0');
+  auto* const base = reinterpret_cast<unsigned char*>(out.data());
   TSextetState state;
-  DecodeSextets(value, map, state, out);
-  FinishSextets(state, out);
+  unsigned char* end = DecodeSextets(value, map, state, base);
+  end = FinishSextets(state, end);
+  out.resize(static_cast<std::size_t>(end - base));
   return out;
 }
 
@@ -125,12 +124,13 @@ std::string DecodeBase64(std::string_view value) {
   return DecodeSextets(value, kBase64Map);
 }
 
-void DecodeBase64Piece(std::string_view piece, TSextetState& state, std::string& out) {
-  DecodeSextets(piece, kBase64Map, state, out);
+char* DecodeBase64Piece(std::string_view piece, TSextetState& state, char* dest) {
+  auto* end = DecodeSextets(piece, kBase64Map, state, reinterpret_cast<unsigned char*>(dest));
+  return reinterpret_cast<char*>(end);
 }
 
-void DecodeBase64End(TSextetState& state, std::string& out) {
-  FinishSextets(state, out);
+char* DecodeBase64End(TSextetState& state, char* dest) {
+  return reinterpret_cast<char*>(FinishSextets(state, reinterpret_cast<unsigned char*>(dest)));
 }
 
 std::string EncodeBase64(std::string_view value) {

@@ -43,11 +43,13 @@ std::string DecodeEachLine(const TLineList& lines, std::string (*decode)(std::st
 
 // DecodeBase64 of the text form, read line by line where the lines stand.
 std::string DecodeBase64Lines(const TLineList& lines) {
-  std::string out;
-  out.reserve((lines.TextSize() - 2 * static_cast<std::size_t>(lines.Count())) / 4 * 3 + 3);
+  const std::size_t breaks = 2 * static_cast<std::size_t>(lines.Count());
+  std::string out(Base64DecodedBound(lines.TextSize() - breaks), '\0');
   TSextetState state;
-  for (std::string_view line : lines) DecodeBase64Piece(line, state, out);
-  DecodeBase64End(state, out);
+  char* end = out.data();
+  for (std::string_view line : lines) end = DecodeBase64Piece(line, state, end);
+  end = DecodeBase64End(state, end);
+  out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
 }
 

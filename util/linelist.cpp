@@ -20,17 +20,38 @@ bool IsBreak(char c) {
   return c == '\r' || c == '\n';
 }
 
+// Whether any byte of word is CR or LF (the zero-byte test of "Bit Twiddling
+// Hacks", on word ^ CR and word ^ LF).
+bool HasBreak(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const std::uint64_t cr = word ^ (kOnes * '\r');
+  const std::uint64_t lf = word ^ (kOnes * '\n');
+  return (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+}
+
+// The index of the first CR or LF of data at or after i, or size.
+std::size_t NextBreak(const char* data, std::size_t i, std::size_t size) {
+  while (i + 8 <= size) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    if (HasBreak(word)) break;
+    i += 8;
+  }
+  while (i < size && !IsBreak(data[i])) ++i;
+  return i;
+}
+
 // Calls line(start, size) for each line of text, split as SetText says.
 template <typename OnLine>
 void ForEachLine(std::string_view text, OnLine line) {
   const char* data = text.data();
   const std::size_t size = text.size();
   std::size_t start = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (!IsBreak(data[i])) continue;
+  for (std::size_t i = NextBreak(data, 0, size); i < size; i = NextBreak(data, i, size)) {
     line(start, i - start);
     if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
-    start = i + 1;
+    start = ++i;
   }
   if (start < size) line(start, size - start);
 }
@@ -269,10 +290,15 @@ std::size_t TLineList::TextSize() const {
 }
 
 void TLineList::AppendText(std::string& out) const {
-  out.reserve(out.size() + TextSize());
+  const std::size_t start = out.size();
+  out.resize(start + TextSize());
+  char* dest = out.data() + start;
   for (std::size_t i = 0; i < count_; ++i) {
-    out += View(store_->entries[first_ + i]);
-    out += "\r\n";
+    const std::string_view line = View(store_->entries[first_ + i]);
+    if (!line.empty()) std::memcpy(dest, line.data(), line.size());
+    dest += line.size();
+    *dest++ = '\r';
+    *dest++ = '\n';
   }
 }
 

@@ -325,12 +325,14 @@ TEST(Velcode, Base64InPiecesAgreesWithTheWhole) {
   for (std::size_t a = 0; a <= text.size(); ++a) {
     for (std::size_t b = a; b <= text.size(); ++b) {
       TSextetState state;
-      std::string out = "x";
-      DecodeBase64Piece(std::string_view(text).substr(0, a), state, out);
-      DecodeBase64Piece(std::string_view(text).substr(a, b - a), state, out);
-      DecodeBase64Piece(std::string_view(text).substr(b), state, out);
-      DecodeBase64End(state, out);
-      ASSERT_EQ(out, "x" + DecodeBase64(text)) << a << " " << b;
+      std::string out(Base64DecodedBound(text.size()), '\0');
+      char* end = out.data();
+      end = DecodeBase64Piece(std::string_view(text).substr(0, a), state, end);
+      end = DecodeBase64Piece(std::string_view(text).substr(a, b - a), state, end);
+      end = DecodeBase64Piece(std::string_view(text).substr(b), state, end);
+      end = DecodeBase64End(state, end);
+      out.resize(static_cast<std::size_t>(end - out.data()));
+      ASSERT_EQ(out, DecodeBase64(text)) << a << " " << b;
     }
   }
 }
