@@ -200,6 +200,10 @@ void TLineList::Insert(int index, std::string line) {
 }
 
 void TLineList::Delete(int index) {
+  if (count_ == 1) {
+    Clear();
+    return;
+  }
   if (index == 0) {
     ++first_;
     --count_;
