@@ -24,12 +24,13 @@ measure() {  # measure NAME SCALE REPEAT
   echo "$1 $2 $3 $run $base" | awk '{
     split($4, s, "="); split($5, p, "="); split($6, b, "="); split($7, bs, "=")
     mb = b[2] * $3 / 1e6
-    printf "%-5s x%-2s %9.1f MB %8.3f s %8.1f MB/s %6.2f x-mail   baseline %7.3f s (%5.1f x faster)\n",
-           $1, $2, b[2] / 1e6, s[2], mb / s[2], p[2], bs[2], s[2] / bs[2]
+    printf "%-5s x%-2s %8.1f MB %8.3f s %8.1f MB/s %7.2f x %8.1f MB %8.3f s %6.1f x\n",
+           $1, $2, b[2] / 1e6, s[2], mb / s[2], p[2], p[2] * b[2] / 1e6, bs[2], s[2] / bs[2]
   }'
 }
 
-echo "workload       mail size   pipeline   throughput   peak      baseline: read + copy"
+echo "                                                  peak memory     baseline: read + copy"
+echo "workload      mail size   pipeline   throughput   x mail       MB     time  pipeline/it"
 measure big 1 1
 measure big 2 1
 measure uu 1 1
