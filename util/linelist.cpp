@@ -13,8 +13,6 @@ namespace {
 constexpr std::size_t kOwnBufferLine = 1024;
 constexpr std::size_t kFirstChunk = 256;
 constexpr std::size_t kLargestChunk = 256 * 1024;
-// Dead bytes worth compacting for.
-constexpr std::size_t kCompactAbove = 64 * 1024;
 
 bool IsBreak(char c) {
   return c == '\r' || c == '\n';
@@ -97,8 +95,6 @@ TLineList::Store& TLineList::Own() {
     const auto begin = store.entries.begin();
     const auto from = begin + static_cast<std::ptrdiff_t>(first_);
     const auto to = from + static_cast<std::ptrdiff_t>(count_);
-    for (auto it = to; it != store.entries.end(); ++it) Forget(store, *it);
-    for (auto it = begin; it != from; ++it) Forget(store, *it);
     store.entries.erase(to, store.entries.end());
     store.entries.erase(begin, from);
     first_ = 0;
@@ -111,7 +107,6 @@ TLineList::Entry TLineList::Keep(Store& store, std::string&& line) {
   if (line.size() >= kOwnBit) throw std::length_error("line of 2 GiB or more");
   auto buffer = std::make_shared<std::string>(std::move(line));
   store.own.push_back(buffer);
-  store.own_bytes += buffer->size();
   return {buffer->data(), static_cast<std::uint32_t>(buffer->size()) | kOwnBit};
 }
 
@@ -133,12 +128,7 @@ TLineList::Entry TLineList::Keep(Store& store, std::string_view line) {
   }
   const char* data = chunk->data() + chunk->size();
   chunk->append(line);
-  store.own_bytes += line.size();
   return {data, static_cast<std::uint32_t>(line.size()) | kOwnBit};
-}
-
-void TLineList::Forget(Store& store, const Entry& entry) {
-  if (entry.size_and_own & kOwnBit) store.dead_bytes += entry.size_and_own & ~kOwnBit;
 }
 
 void TLineList::AddForeign(Store& store, const std::vector<Buffer>& buffers) {
@@ -154,30 +144,11 @@ void TLineList::AdoptBuffersOf(Store& store, const Store& other) {
   AddForeign(store, std::vector<Buffer>(other.own.begin(), other.own.end()));
 }
 
-// Copies the lines still shown into fresh buffers and drops the old ones.
-// The copies are made before anything changes, so running out of memory
-// leaves the store as it was.
-void TLineList::Compact(Store& store) {
-  if (store.dead_bytes < kCompactAbove || store.dead_bytes * 2 < store.own_bytes) return;
-  Store fresh;
-  std::vector<std::pair<std::size_t, Entry>> moved;
-  for (std::size_t i = 0; i < store.entries.size(); ++i) {
-    const Entry& e = store.entries[i];
-    if (e.size_and_own & kOwnBit) moved.emplace_back(i, Keep(fresh, View(e)));
-  }
-  for (const auto& [index, entry] : moved) store.entries[index] = entry;
-  store.own.swap(fresh.own);
-  store.own_bytes = fresh.own_bytes;
-  store.dead_bytes = 0;
-}
-
 void TLineList::Set(int index, std::string line) {
   Store& store = Own();
   const Entry entry = Keep(store, std::move(line));
   Entry& old = store.entries[static_cast<std::size_t>(index)];
-  Forget(store, old);
   old = entry;
-  Compact(store);
 }
 
 void TLineList::Add(std::string line) {
@@ -214,10 +185,8 @@ void TLineList::Delete(int index) {
     return;
   }
   Store& store = Own();
-  Forget(store, store.entries[static_cast<std::size_t>(index)]);
   store.entries.erase(store.entries.begin() + index);
   --count_;
-  Compact(store);
 }
 
 void TLineList::Clear() {

@@ -130,8 +130,8 @@ class TLineList {
  private:
   using Buffer = std::shared_ptr<const std::string>;
   // One line: where its bytes are and how many. The top bit of size_and_own
-  // marks bytes this store wrote itself (which Compact may move); lines are
-  // below 2 GiB. Packed to 4 bytes so that a line costs 12 bytes on 64-bit
+  // marks bytes in a buffer of the store's own (not shared when it was
+  // made); lines are below 2 GiB. Packed to 4 bytes so that a line costs 12 bytes on 64-bit
   // systems (8 on 32-bit) beside its text.
 #pragma pack(push, 4)
   struct Entry {
@@ -144,16 +144,16 @@ class TLineList {
     return {e.data, e.size_and_own & ~kOwnBit};
   }
 
-  // The entries and the buffers their bytes live in. Buffers the store
-  // wrote itself (own) are told apart from those it shares (foreign), so
-  // that lines replaced many times do not pile up dead bytes.
+  // The entries and the buffers their bytes live in: buffers shared with
+  // other lists (foreign), and the store's own, which it fills with the
+  // lines added to it (appended within their capacity, so bytes never move).
+  // Bytes of replaced or deleted lines stay until the store goes: a view
+  // of a line stays valid as long as the line is there.
   struct Store {
     std::vector<Entry> entries;
     std::vector<Buffer> foreign;
     std::size_t foreign_unique = 0;  // foreign is free of duplicates up to here
     std::vector<std::shared_ptr<std::string>> own;
-    std::size_t own_bytes = 0;   // bytes written into own buffers
-    std::size_t dead_bytes = 0;  // of those, bytes no entry shows any more
   };
 
   // Makes the store this list's alone and exactly its range, so it may change.
@@ -162,10 +162,8 @@ class TLineList {
   // own buffer of store.
   static Entry Keep(Store& store, std::string&& line);
   static Entry Keep(Store& store, std::string_view line);
-  static void Forget(Store& store, const Entry& entry);
   static void AddForeign(Store& store, const std::vector<Buffer>& buffers);
   static void AdoptBuffersOf(Store& store, const Store& other);
-  static void Compact(Store& store);
   void SplitInto(const Buffer& text);
   void InsertRange(int index, const TLineList& other, int first, int last);
 

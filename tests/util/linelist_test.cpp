@@ -117,15 +117,27 @@ TEST(LineList, TrimmedRangesShortenTheLinesWhereTheyStand) {
   EXPECT_EQ(clean[1].data(), source[3].data());
 }
 
-// Lines replaced over and over must not keep every old value alive; the
-// views of the lines kept stay right through the compaction.
-TEST(LineList, ReplacedLinesDoNotPileUp) {
-  TLineList list("keep\r\nchange");
+// A view of a line stays good while the line is there, however often the
+// list changes around it (copies made, other lines replaced and added).
+TEST(LineList, ViewsOutliveChangesToOtherLines) {
+  TLineList list("loaded\r\nchange");
   list.Add(std::string(100, 'k'));
-  for (int i = 0; i < 20000; ++i) list.Set(1, std::string(200, static_cast<char>('a' + i % 26)));
-  EXPECT_EQ(list[0], "keep");
+  list.Add(std::string(3000, 'b'));
+  const std::string_view loaded = list[0];
+  const std::string_view added = list[2];
+  const std::string_view big = list[3];
+  {
+    const TLineList copy = list;  // the next change copies the entries
+    for (int i = 0; i < 20000; ++i) {
+      list.Set(1, std::string(i % 2 ? 200 : 2000, static_cast<char>('a' + i % 26)));
+      list.Add("more");
+    }
+  }
+  list.Delete(4);
+  EXPECT_EQ(loaded, "loaded");
+  EXPECT_EQ(added, std::string(100, 'k'));
+  EXPECT_EQ(big, std::string(3000, 'b'));
   EXPECT_EQ(list[1], std::string(200, static_cast<char>('a' + 19999 % 26)));
-  EXPECT_EQ(list[2], std::string(100, 'k'));
 }
 
 TEST(MemStream, WritesAtPositionAndGrows) {
