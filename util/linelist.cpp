@@ -84,7 +84,6 @@ TLineList::Store& TLineList::Own() {
     auto fresh = std::make_shared<Store>();
     const auto from = store_->entries.begin() + static_cast<std::ptrdiff_t>(first_);
     fresh->entries.assign(from, from + static_cast<std::ptrdiff_t>(count_));
-    for (Entry& e : fresh->entries) e.size_and_own &= ~kOwnBit;
     AdoptBuffersOf(*fresh, *store_);
     store_ = std::move(fresh);
     first_ = 0;
@@ -104,16 +103,16 @@ TLineList::Store& TLineList::Own() {
 
 TLineList::Entry TLineList::Keep(Store& store, std::string&& line) {
   if (line.size() < kOwnBufferLine) return Keep(store, std::string_view(line));
-  if (line.size() >= kOwnBit) throw std::length_error("line of 2 GiB or more");
+  if (line.size() > kMaxLine) throw std::length_error("line of 4 GiB or more");
   auto buffer = std::make_shared<std::string>(std::move(line));
   store.own.push_back(buffer);
-  return {buffer->data(), static_cast<std::uint32_t>(buffer->size()) | kOwnBit};
+  return {buffer->data(), static_cast<std::uint32_t>(buffer->size())};
 }
 
 // Chunks are filled only within the capacity they were made with, so the
 // bytes of a kept line never move.
 TLineList::Entry TLineList::Keep(Store& store, std::string_view line) {
-  if (line.size() >= kOwnBit) throw std::length_error("line of 2 GiB or more");
+  if (line.size() > kMaxLine) throw std::length_error("line of 4 GiB or more");
   if (line.size() >= kOwnBufferLine) return Keep(store, std::string(line));
   std::string* chunk = store.own.empty() ? nullptr : store.own.back().get();
   if (chunk == nullptr || chunk->capacity() - chunk->size() < line.size() ||
@@ -128,7 +127,7 @@ TLineList::Entry TLineList::Keep(Store& store, std::string_view line) {
   }
   const char* data = chunk->data() + chunk->size();
   chunk->append(line);
-  return {data, static_cast<std::uint32_t>(line.size()) | kOwnBit};
+  return {data, static_cast<std::uint32_t>(line.size())};
 }
 
 void TLineList::AddForeign(Store& store, const std::vector<Buffer>& buffers) {
@@ -226,10 +225,7 @@ void TLineList::InsertRange(int index, const TLineList& other, int first, int la
   const auto from = source->entries.begin() + static_cast<std::ptrdiff_t>(other.first_ + first);
   std::vector<Entry> added(from, from + (last - first));
   Store& store = Own();
-  if (source != store_) {
-    for (Entry& e : added) e.size_and_own &= ~kOwnBit;
-    AdoptBuffersOf(store, *source);
-  }
+  if (source != store_) AdoptBuffersOf(store, *source);
   store.entries.insert(store.entries.begin() + index, added.begin(), added.end());
   count_ += added.size();
 }
@@ -249,16 +245,13 @@ void TLineList::AddRangeTrimmedRight(const TLineList& other, int first, int last
   // InsertRange left the store this list's alone, starting at first_ == 0.
   for (std::size_t i = at; i < count_; ++i) {
     Entry& e = store_->entries[i];
-    std::uint32_t size = e.size_and_own & ~kOwnBit;
-    while (size > 0 && static_cast<unsigned char>(e.data[size - 1]) <= 32) --size;
-    e.size_and_own = (e.size_and_own & kOwnBit) | size;
+    while (e.size > 0 && static_cast<unsigned char>(e.data[e.size - 1]) <= 32) --e.size;
   }
 }
 
 std::size_t TLineList::TextSize() const {
   std::size_t total = 2 * count_;
-  for (std::size_t i = 0; i < count_; ++i)
-    total += store_->entries[first_ + i].size_and_own & ~kOwnBit;
+  for (std::size_t i = 0; i < count_; ++i) total += store_->entries[first_ + i].size;
   return total;
 }
 
@@ -301,7 +294,7 @@ void TLineList::AddText(std::string_view text) {
 void TLineList::SplitInto(const Buffer& text) {
   std::size_t lines = 0;
   ForEachLine(*text, [&lines](std::size_t, std::size_t size) {
-    if (size >= kOwnBit) throw std::length_error("line of 2 GiB or more");
+    if (size > kMaxLine) throw std::length_error("line of 4 GiB or more");
     ++lines;
   });
   Store& store = Own();

@@ -129,19 +129,18 @@ class TLineList {
 
  private:
   using Buffer = std::shared_ptr<const std::string>;
-  // One line: where its bytes are and how many. The top bit of size_and_own
-  // marks bytes in a buffer of the store's own (not shared when it was
-  // made); lines are below 2 GiB. Packed to 4 bytes so that a line costs 12 bytes on 64-bit
-  // systems (8 on 32-bit) beside its text.
+  // One line: where its bytes are and how many (below 4 GiB). Packed to 4
+  // bytes so that a line costs 12 bytes on 64-bit systems (8 on 32-bit)
+  // beside its text.
 #pragma pack(push, 4)
   struct Entry {
     const char* data;
-    std::uint32_t size_and_own;
+    std::uint32_t size;
   };
 #pragma pack(pop)
-  static constexpr std::uint32_t kOwnBit = 0x80000000u;
+  static constexpr std::uint64_t kMaxLine = 0xFFFFFFFFu;
   static std::string_view View(const Entry& e) {
-    return {e.data, e.size_and_own & ~kOwnBit};
+    return {e.data, e.size};
   }
 
   // The entries and the buffers their bytes live in: buffers shared with
