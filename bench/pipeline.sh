@@ -4,7 +4,8 @@
 # PROGRAM is a built mime_pipeline. For each workload it prints the median of
 # three runs: the pipeline's seconds, MB/s and peak memory as a multiple of
 # the mail, and the baseline (reading the file and copying it) from the same
-# run. Workloads at scale 2 show whether the cost is linear.
+# run. Workloads at scale 2 show whether the cost is linear. The generated
+# mails are kept in WORKDIR when one is given, else removed at the end.
 set -eu
 program="$1"
 # Memory-backed when there is one, so that writing pictures measures no disk.
@@ -40,4 +41,4 @@ measure wide 2 1
 measure deep 1 1
 measure deep 2 1
 measure many 1 20000
-rm -rf "$work/out"
+if [ $# -ge 2 ]; then rm -rf "$work/out"; else rm -rf "$work"; fi
