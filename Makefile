@@ -34,6 +34,8 @@ bench: deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	scripts/run-benchmarks.sh build/bench
+	bench/pipeline.sh build/bench/bench/mime_pipeline
+	scripts/check-32bit.sh
 
 format:
 	find util codec mime render settings plugin platform host tests bench fuzz \
