@@ -24,6 +24,7 @@ bool SetFlag(const std::string& arg, HostOptions& options) {
   if (arg == "--same-folder") return options.same_folder = true;
   if (arg == "--menu") return options.menu = true;
   if (arg == "--close-messages") return options.close_messages = true;
+  if (arg == "--trace-calls") return options.trace_calls = true;
   return false;
 }
 
@@ -119,6 +120,8 @@ Options:
                        leaves every mail alone.
   --menu               Render through the plug-in's menu command instead of
                        the open-mail callback.
+  --trace-calls        Print each call of the plug-in into the host on
+                       standard error: "call: BKA_GetSource".
   --close-messages     Test mode: close every message box as soon as it
                        shows (its text is still reported); setup presses OK.
   --help               This text.

@@ -20,6 +20,7 @@ struct HostOptions {
   std::optional<std::string> charset;
   bool same_folder = false;
   bool menu = false;
+  bool trace_calls = false;
   bool close_messages = false;  // test mode: message boxes close themselves
 };
 

@@ -27,6 +27,7 @@ struct HostState {
   std::string temp_folder;  // ends with the path separator
   std::string folder = "C:\\Box\\Inbox\\";
   std::string mailbox = "C:\\Box\\";
+  bool trace_calls = false;
 
   std::string mail_id;                    // the mail being shown; "0" also names it
   std::string mail_source;                // its bytes

@@ -24,21 +24,29 @@ void InitMenu(void* menu, int menu_type) {
 }
 
 namespace {
-// Frees a host text on every way out, a failure included.
-struct HostText {
-  char* text;
-  ~HostText() { BeckyApi.BKA_Free(text); }
-  std::string Value() const { return text != nullptr ? std::string(text) : std::string(); }
+// The current folder and mailbox texts, freed on every way out (a failure
+// included) in the order the host handed them out: folder, then mailbox.
+struct FolderAndMailbox {
+  char* folder = BeckyApi.BKA_GetCurrentFolder();
+  char* mailbox = BeckyApi.BKA_GetCurrentMailBox();
+  FolderAndMailbox() = default;
+  FolderAndMailbox(const FolderAndMailbox&) = delete;
+  FolderAndMailbox& operator=(const FolderAndMailbox&) = delete;
+  ~FolderAndMailbox() {
+    BeckyApi.BKA_Free(folder);
+    BeckyApi.BKA_Free(mailbox);
+  }
+  bool Equal() const {
+    return platform::AnsiCompareText(folder != nullptr ? folder : "",
+                                     mailbox != nullptr ? mailbox : "") == 0;
+  }
 };
 }  // namespace
 
 void OpenMail(std::string_view mail_id, const MailRenderer& render) {
   if (BkSettingForm == nullptr || !BkSettingForm->ShowPicCheckBox->Checked()) return;
-  const HostText folder{BeckyApi.BKA_GetCurrentFolder()};
-  const HostText mailbox{BeckyApi.BKA_GetCurrentMailBox()};
-  if (platform::AnsiCompareText(folder.Value(), mailbox.Value()) != 0) {
-    render(mail_id, *BkSettingForm);
-  }
+  const FolderAndMailbox current;
+  if (!current.Equal()) render(mail_id, *BkSettingForm);
 }
 
 void RefreshMail(const MailRenderer& render) {

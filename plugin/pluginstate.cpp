@@ -29,7 +29,11 @@ std::string MakeIniPath(std::string_view module_path) {
 
 bool AttachPlugIn() {
   if (!BeckyApi.Bind()) return false;
-  const std::string path = MakeIniPath(platform::OwnModulePath());
+  const std::string module = platform::OwnModulePath();
+  const std::string path = module.empty() ? std::string() : MakeIniPath(module);
+  // Without its INI path the settings would be read from and written to
+  // some other file; better not to run at all.
+  if (path.empty()) return false;
   std::memset(IniPath, 0, sizeof IniPath);
   std::memcpy(IniPath, path.data(), path.size());
   return true;

@@ -32,7 +32,8 @@ extern BkWindow HostWindows[4];
 std::string MakeIniPath(std::string_view module_path);
 
 // Process attach: binds the host API (false refuses the load), then fills
-// IniPath from this module's own path.
+// IniPath from this module's own path. A module path whose INI path would
+// not fit IniPath refuses the load too, rather than use another file.
 bool AttachPlugIn();
 
 // BKC_OnStart: the window handles, then the hidden dialog loading the
