@@ -11,6 +11,9 @@ namespace quendrix::host {
 // '\' on Windows, '/' elsewhere.
 char PathSeparator();
 bool IsFolder(const std::string& path);
+// The path made absolute against the current folder; as given when it
+// cannot be (picture paths in the mail must not depend on where one stands).
+std::string AbsolutePath(const std::string& path);
 // Makes the folder and the missing ones above it; true if it exists after.
 bool MakeFolders(const std::string& path);
 // The files under a folder, its sub-folders' included, each folder's entries

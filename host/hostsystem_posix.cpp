@@ -21,6 +21,13 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char current[4096] = {};
+  if (getcwd(current, sizeof current) == nullptr) return path;
+  return std::string(current) + "/" + path;
+}
+
 bool MakeFolders(const std::string& path) {
   if (path.empty()) return false;
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;

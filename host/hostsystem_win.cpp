@@ -22,6 +22,13 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::string AbsolutePath(const std::string& path) {
+  char full[MAX_PATH + 1] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  if (length == 0 || length > MAX_PATH) return path;
+  return std::string(full, length);
+}
+
 bool MakeFolders(const std::string& path) {
   if (path.empty()) return false;
   for (std::size_t i = 1; i < path.size(); ++i) {

@@ -34,7 +34,7 @@ namespace {
 
 // The temporary folder, made when missing and proved writable.
 bool PrepareTempFolder(const HostOptions& options, std::string& folder) {
-  folder = options.temp ? *options.temp : SystemTempFolder() + "quendrix-host";
+  folder = AbsolutePath(options.temp ? *options.temp : SystemTempFolder() + "quendrix-host");
   if (!MakeFolders(folder)) {
     Complain("cannot make the temporary folder " + folder);
     return false;
