@@ -33,7 +33,7 @@ win64:
 win32:
 	cmake --preset win32
 	cmake --build --preset win32 -j $(JOBS)
-	scripts/with-wine.sh ctest --preset win32
+	scripts/run-win32-tests.sh
 
 # The Windows hosts and DLLs render the samples as the Linux ones do.
 crosscheck:

@@ -8,8 +8,9 @@
 using quendrix::BkMenu;
 using quendrix::BkWindow;
 
+// --kill-at takes the stdcall decoration off the exported names on i686.
 #if defined(_WIN32)
-#define QUENDRIX_CALLBACK extern "C"
+#define QUENDRIX_CALLBACK extern "C" __declspec(dllexport)
 #else
 #define QUENDRIX_CALLBACK extern "C" __attribute__((visibility("default")))
 #endif

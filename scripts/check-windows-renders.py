@@ -23,6 +23,13 @@ def wine_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
+def runs(loader):
+    try:
+        return subprocess.run([loader, "--version"], capture_output=True).returncode == 0
+    except OSError:
+        return False
+
+
 def render(command, temp, out, mails):
     run = subprocess.run(command + ["--close-messages", "--temp", temp, "--out", out, "render"]
                          + mails, capture_output=True, timeout=600)
@@ -56,6 +63,9 @@ def main():
         for build, loader, host in WINDOWS_HOSTS:
             if not os.path.exists(host):
                 raise SystemExit(f"{host} is missing: build the {build} preset first")
+            if not runs(loader):
+                print(f"{build}: skipped, this kernel cannot run {loader}")
+                continue
             temp = wine_path(f"{work}/{build}-temp") + "\\"
             render([loader, host], temp, wine_path(f"{work}/{build}"),
                    [wine_path(mail) for mail in mails])
