@@ -23,9 +23,6 @@ void Complain(const std::string& text) {
 }
 
 void WriteStandardOutput(const std::string& bytes) {
-#if defined(_WIN32)
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
@@ -93,6 +90,11 @@ int Run(const HostOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace quendrix::host;
+#if defined(_WIN32)
+  // Mails go out byte for byte, and status lines end in LF as everywhere.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   HostOptions options;
   std::string error;
   if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
