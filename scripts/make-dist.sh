@@ -9,6 +9,8 @@ stage="build/dist/quendrix-$version"
 rm -rf "$stage" "build/dist/quendrix-$version-win32.zip"
 mkdir -p "$stage"
 cp "$dll" "$stage/quendrix.dll"
+# Symbols help nobody who installs it.
+i686-w64-mingw32-strip --strip-unneeded "$stage/quendrix.dll"
 cp dist/Quendrix.htm dist/INSTALL.txt "$stage/"
 (cd build/dist && zip -q -r "quendrix-$version-win32.zip" "quendrix-$version")
 echo "build/dist/quendrix-$version-win32.zip:"
