@@ -7,8 +7,8 @@ namespace quendrix {
 inline constexpr char PluginVersion[] = "3.0.0c";
 // "刷新邮件": refresh mail, the menu item's text.
 inline constexpr char RefreshMenuText[] = "\xCB\xA2\xD0\xC2\xD3\xCA\xBC\xFE";
-// "保存文件失败!": saving the file failed, shown by the UU picture scan.
-inline constexpr char SaveFailedText[] = "\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC!";
+// SaveFailedText, shown by the UU picture scan, is the render's own
+// (rendertexts.h).
 
 inline constexpr char PluginName[] = "quendrix (in c++)";
 inline constexpr char PluginVendor[] = "N/A";
