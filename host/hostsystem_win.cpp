@@ -123,11 +123,15 @@ namespace {
 HHOOK message_hook = nullptr;
 bool close_message_boxes = false;
 
-// A message box is a dialog whose text sits in the static control 0xFFFF.
-bool ReadMessageBoxText(HWND window, std::string& text) {
+bool IsDialogWindow(HWND window) {
   char class_name[16] = {};
   GetClassNameA(window, class_name, sizeof class_name);
-  if (std::string(class_name) != "#32770") return false;
+  return std::string(class_name) == "#32770";
+}
+
+// A message box is a dialog whose text sits in the static control 0xFFFF.
+bool ReadMessageBoxText(HWND window, std::string& text) {
+  if (!IsDialogWindow(window)) return false;
   HWND label = GetDlgItem(window, 0xFFFF);
   if (label == nullptr) return false;
   char buffer[4096] = {};
@@ -136,16 +140,27 @@ bool ReadMessageBoxText(HWND window, std::string& text) {
   return true;
 }
 
+constexpr UINT_PTR kReadTimer = 0x5155;
+
+// Runs inside the box's own message loop, once its text is in place.
+void CALLBACK ReportMessageBox(HWND window, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(window, timer);
+  std::string text;
+  if (!ReadMessageBoxText(window, text)) return;
+  Host().messages.push_back(text);
+  std::fprintf(stderr, "message: %s\n", platform::MessageTextToUtf8(text).c_str());
+  std::fflush(stderr);
+  if (close_message_boxes) PostMessageA(window, WM_COMMAND, IDOK, 0);
+}
+
+// A box may be activated before its text is set (wine does so), so the
+// text is read a moment later, from the box's own loop.
 LRESULT CALLBACK WatchActivation(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HCBT_ACTIVATE) {
     HWND window = reinterpret_cast<HWND>(wparam);
-    std::string text;
-    if (ReadMessageBoxText(window, text) && GetPropA(window, "QuendrixSeen") == nullptr) {
+    if (IsDialogWindow(window) && GetPropA(window, "QuendrixSeen") == nullptr) {
       SetPropA(window, "QuendrixSeen", reinterpret_cast<HANDLE>(1));
-      Host().messages.push_back(text);
-      std::fprintf(stderr, "message: %s\n", platform::MessageTextToUtf8(text).c_str());
-      std::fflush(stderr);
-      if (close_message_boxes) PostMessageA(window, WM_COMMAND, IDOK, 0);
+      SetTimer(window, kReadTimer, 20, &ReportMessageBox);
     }
   }
   return CallNextHookEx(message_hook, code, wparam, lparam);

@@ -61,11 +61,11 @@ def main():
         expected = {name: normalized(open(f"{work}/linux/{name}", "rb").read(),
                                      [f"{work}/linux-temp/"]) for name in names}
         for build, loader, host in WINDOWS_HOSTS:
-            if not os.path.exists(host):
-                raise SystemExit(f"{host} is missing: build the {build} preset first")
             if not runs(loader):
                 print(f"{build}: skipped, this kernel cannot run {loader}")
                 continue
+            if not os.path.exists(host):
+                raise SystemExit(f"{host} is missing: build the {build} preset first")
             temp = wine_path(f"{work}/{build}-temp") + "\\"
             render([loader, host], temp, wine_path(f"{work}/{build}"),
                    [wine_path(mail) for mail in mails])
