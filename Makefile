@@ -1,12 +1,16 @@
 # Entry points for people. `make test` installs what is missing (as root on
-# Debian), then builds and runs every test: Linux, ASan+UBSan, and the Windows
-# build under wine64; it also cross-builds the 32-bit plug-in DLL.
+# Debian), then builds and runs every test: the 32-bit Windows deliverable
+# and the 64-bit Windows build under wine, ASan+UBSan, Linux, and a check
+# that the Windows builds render the samples as Linux does.
+# `make demo` renders the bundled sample mails (or MAIL=path) through the
+# plug-in in the stand-in host and leaves everything under build/demo/.
 JOBS ?= $(shell nproc)
+SAMPLES = samples/multipart-two-picture-attachments.eml samples/plain-text-uu-gif.eml
 
-.PHONY: test deps linux asan win64 win32 bench format clean
+.PHONY: test deps linux asan win64 win32 crosscheck demo dist bench format clean
 
 # The Linux tests run last so their summary closes the output.
-test: deps win32 win64 asan linux
+test: deps win32 win64 asan crosscheck linux
 
 deps:
 	@scripts/install-deps.sh
@@ -29,6 +33,24 @@ win64:
 win32:
 	cmake --preset win32
 	cmake --build --preset win32 -j $(JOBS)
+	scripts/run-win32-tests.sh
+
+# The Windows hosts and DLLs render the samples as the Linux ones do.
+crosscheck:
+	cmake --preset linux
+	cmake --build --preset linux -j $(JOBS) --target quendrix-host
+	scripts/with-wine.sh python3 scripts/check-windows-renders.py $(SAMPLES)
+
+demo: deps
+	cmake --preset linux
+	cmake --build --preset linux -j $(JOBS) --target quendrix-host
+	scripts/demo.sh build/linux $(MAIL)
+
+# The zip a user installs from: the 32-bit DLL, the template, INSTALL.txt.
+dist: deps
+	cmake --preset win32
+	cmake --build --preset win32 -j $(JOBS) --target quendrix
+	scripts/make-dist.sh
 
 bench: deps
 	cmake --preset bench

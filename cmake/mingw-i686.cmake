@@ -8,4 +8,7 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# 32-bit programs cannot run on the build machines, so the tests are built but not run.
+# The 32-bit programs, the deliverable included, run under wine's 32-bit
+# loader (Debian's wine32:i386) in the same prefix as the 64-bit ones.
+find_program(QUENDRIX_WINE NAMES wine PATHS /usr/lib/wine /usr/bin NO_DEFAULT_PATH)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QUENDRIX_WINE})

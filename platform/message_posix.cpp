@@ -1,5 +1,5 @@
+#include <dlfcn.h>
 #include <iconv.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -8,17 +8,14 @@
 
 namespace quendrix::platform {
 
-namespace {
-
-// The system's texts are ANSI bytes (GBK for the Chinese ones); a UTF-8
-// terminal shows them readable only after conversion, done here for display.
-std::string AnsiToUtf8ForDisplay(const std::string& ansi) {
-  const std::string from = "CP" + std::to_string(AnsiCodePage() == 1252 ? 936 : AnsiCodePage());
+std::string MessageTextToUtf8(const std::string& ansi_text) {
+  const std::uint32_t code_page = AnsiCodePage() == 1252 ? 936 : AnsiCodePage();
+  const std::string from = "CP" + std::to_string(code_page);
   iconv_t cd = iconv_open("UTF-8", from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return ansi;
-  std::string out(ansi.size() * 4 + 4, '\0');
-  char* in_ptr = const_cast<char*>(ansi.data());
-  size_t in_left = ansi.size();
+  if (cd == reinterpret_cast<iconv_t>(-1)) return ansi_text;
+  std::string out(ansi_text.size() * 4 + 4, '\0');
+  char* in_ptr = const_cast<char*>(ansi_text.data());
+  size_t in_left = ansi_text.size();
   char* out_ptr = out.data();
   size_t out_left = out.size();
   while (in_left > 0) {
@@ -34,11 +31,16 @@ std::string AnsiToUtf8ForDisplay(const std::string& ansi) {
   return out;
 }
 
-}  // namespace
-
 namespace detail {
+// POSIX has no message box of its own: the program that loaded us may show
+// it (the stand-in host does, and reports it); otherwise standard error does.
 void ShowMessageBox(const std::string& ansi_text) {
-  const std::string shown = AnsiToUtf8ForDisplay(ansi_text);
+  using Handler = void (*)(const char*);
+  if (auto handler = reinterpret_cast<Handler>(dlsym(RTLD_DEFAULT, kMessageBoxHandlerName))) {
+    handler(ansi_text.c_str());
+    return;
+  }
+  const std::string shown = MessageTextToUtf8(ansi_text);
   std::fprintf(stderr, "[Quendrix] %s\n", shown.c_str());
   std::fflush(stderr);
 }

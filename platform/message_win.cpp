@@ -2,10 +2,27 @@
 
 #include "platform.h"
 
-namespace quendrix::platform::detail {
+namespace quendrix::platform {
 
+std::string MessageTextToUtf8(const std::string& ansi_text) {
+  if (ansi_text.empty()) return {};
+  const UINT code_page = AnsiCodePage() == 1252 ? 936 : AnsiCodePage();
+  const int size = static_cast<int>(ansi_text.size());
+  const int wide_length = MultiByteToWideChar(code_page, 0, ansi_text.data(), size, nullptr, 0);
+  if (wide_length <= 0) return ansi_text;
+  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
+  MultiByteToWideChar(code_page, 0, ansi_text.data(), size, wide.data(), wide_length);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, out.data(), length, nullptr, nullptr);
+  return out;
+}
+
+namespace detail {
 void ShowMessageBox(const std::string& ansi_text) {
   MessageBoxA(nullptr, ansi_text.c_str(), "Quendrix", MB_OK | MB_TASKMODAL);
 }
+}  // namespace detail
 
-}  // namespace quendrix::platform::detail
+}  // namespace quendrix::platform

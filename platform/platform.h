@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quendrix::platform {
 
@@ -36,6 +37,15 @@ void ShowMessage(const std::string& ansi_text);
 // Tests replace the message box; an empty function restores it.
 using MessageSink = std::function<void(const std::string& ansi_text)>;
 void SetMessageSink(MessageSink sink);
+// A message text for a UTF-8 terminal or log. The plug-in's texts are ASCII
+// or GBK bytes, so a Western code page (1252) is read as GBK; any other ANSI
+// code page is read as itself. Bytes the code page lacks become '?'.
+std::string MessageTextToUtf8(const std::string& ansi_text);
+// The name of the handler a program exports to receive every message box of
+// its modules on POSIX (there is no system message box there):
+//   extern "C" void QUENDRIX_MessageBox(const char* ansi_text);
+// Without one, the text goes to standard error.
+inline constexpr const char* kMessageBoxHandlerName = "QUENDRIX_MessageBox";
 
 // --- INI profile --------------------------------------------------------
 // Reads a key the way GetPrivateProfileStringA does: the default when the
@@ -68,5 +78,32 @@ ModuleHandle MainModule();
 void* FindProcedure(ModuleHandle module, const char* name);
 // The full path of the module that contains this code (the plug-in DLL).
 std::string OwnModulePath();
+
+// Why LoadPlugInModule gave no module.
+enum class LoadFailure { LF_NONE, LF_NOT_LOADABLE, LF_REFUSED };
+// Loads a plug-in module and runs its entry point with the process-attach
+// reason, as the Windows loader does (on POSIX the module's exported DllMain
+// is called here, after dlopen). A false answer unloads it again: null with
+// LF_REFUSED. A file that is no module, or a module without an entry point on
+// POSIX: null with LF_NOT_LOADABLE. `reason` says what the system said.
+ModuleHandle LoadPlugInModule(const std::string& path, LoadFailure& failure, std::string& reason);
+// Runs the entry point with the process-detach reason and unloads the module.
+void UnloadPlugInModule(ModuleHandle module);
+
+// --- Menus ----------------------------------------------------------------
+using MenuHandle = void*;
+struct MenuItem {
+  std::uintptr_t id = 0;
+  std::uint32_t flags = 0;
+  std::string text;  // ANSI bytes
+};
+// An empty popup menu, owned by the caller until DestroyMenuHandle.
+MenuHandle CreateMenuHandle();
+void DestroyMenuHandle(MenuHandle menu);
+// AppendMenuA with a string item: flags 0 is an enabled, unchecked string.
+bool AppendMenuString(MenuHandle menu, std::uint32_t flags, std::uintptr_t id,
+                      const std::string& ansi_text);
+// The menu's items in order, as the menu itself reports them.
+std::vector<MenuItem> ListMenuItems(MenuHandle menu);
 
 }  // namespace quendrix::platform

@@ -1,9 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages the build and tests need, when they are missing
 # and we are root. Anyone else gets told what to install.
+# wine32:i386 runs the 32-bit deliverable itself; it needs the i386
+# architecture, added once. chromium opens the demo's preview pages headless.
 set -eu
 PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
-g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 xvfb x11-apps g++-multilib qemu-user"
+g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 xvfb x11-apps \
+binutils-mingw-w64-i686 zip unzip chromium python3 \
+g++-multilib qemu-user"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -15,5 +19,9 @@ if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null; then
 fi
 echo "installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
+case "$missing" in
+  *:i386*)
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
+esac
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,24 @@
+// The host's three commands, run on a started plug-in. Each returns the
+// program's exit status (see HelpText).
+#pragma once
+
+#include "hostoptions.h"
+#include "plugin_session.h"
+
+namespace quendrix::host {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitNoPlugIn = 1;
+inline constexpr int kExitBadInput = 2;
+inline constexpr int kExitFailed = 3;
+
+int RunRender(const HostOptions& options, const PlugInSession& plugin);
+int RunInfo(const PlugInSession& plugin);
+int RunSetup(const HostOptions& options, const PlugInSession& plugin);
+
+// Prints "quendrix-host: TEXT" on standard error.
+void Complain(const std::string& text);
+// Writes bytes to standard output unchanged (no line-end translation).
+void WriteStandardOutput(const std::string& bytes);
+
+}  // namespace quendrix::host

@@ -1,0 +1,36 @@
+// The command line of quendrix-host: a contract that users and tests rely on.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quendrix::host {
+
+enum class HostCommand { HC_RENDER, HC_INFO, HC_SETUP, HC_HELP };
+
+struct HostOptions {
+  HostCommand command = HostCommand::HC_HELP;
+  std::vector<std::string> mails;  // files or folders, as given
+  std::optional<std::string> out;
+  std::optional<std::string> preview;
+  std::optional<std::string> temp;
+  std::optional<std::string> plugin;
+  std::optional<std::string> host_version;
+  std::optional<std::string> charset;
+  bool same_folder = false;
+  bool menu = false;
+  bool trace_calls = false;
+  bool close_messages = false;  // test mode: message boxes close themselves
+};
+
+// Parses argv[1..]. Options may stand anywhere; "--" ends them. An error
+// names the offending argument: "unknown option --x", "--out needs a value",
+// "render needs at least one MAIL".
+bool ParseCommandLine(const std::vector<std::string>& args, HostOptions& options,
+                      std::string& error);
+
+// The text of --help.
+std::string HelpText();
+
+}  // namespace quendrix::host

@@ -1,0 +1,127 @@
+#include "preview.h"
+
+#include <vector>
+
+#include "hostsystem.h"
+#include "mimemess.h"
+#include "velutil.h"
+
+namespace quendrix::host {
+
+namespace {
+
+std::string EscapeHtml(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Every occurrence of from in text replaced by to, in one pass.
+std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+    out.append(text, start, at - start);
+    out += to;
+    start = at + from.size();
+  }
+  out.append(text, start, std::string::npos);
+  return out;
+}
+
+bool IsText(const TMimePart& part, const char* secondary) {
+  return part.PrimaryCode == MP_TEXT && SameText(part.Secondary, secondary);
+}
+
+// The text parts of the tree in walk order, without recursion.
+std::vector<TMimePart*> TextParts(TMimePart& root, const char* secondary) {
+  std::vector<TMimePart*> found;
+  std::vector<TMimePart*> pending{&root};
+  while (!pending.empty()) {
+    TMimePart* part = pending.back();
+    pending.pop_back();
+    if (part->GetSubPartCount() == 0 && IsText(*part, secondary)) found.push_back(part);
+    for (int i = part->GetSubPartCount() - 1; i >= 0; --i) pending.push_back(part->GetSubPart(i));
+  }
+  return found;
+}
+
+std::string Decoded(TMimePart& part) {
+  part.TargetCharset = UTF_8;
+  part.DecodePart();
+  return part.DecodedLines.Bytes();
+}
+
+std::string HeaderRows(const TMessHeader& header) {
+  std::string to;
+  for (int i = 0; i < header.ToList.Count(); ++i) {
+    if (i > 0) to += ", ";
+    to += std::string(header.ToList[i]);
+  }
+  const std::string date = header.Date != 0 ? Rfc822DateTime(header.Date) : std::string();
+  std::string rows;
+  for (const auto& [name, value] : {std::pair<const char*, std::string>{"From", header.From},
+                                    {"To", to},
+                                    {"Subject", header.Subject},
+                                    {"Date", date}}) {
+    rows += "<tr><th>" + std::string(name) + "</th><td>" + EscapeHtml(value) + "</td></tr>\n";
+  }
+  return rows;
+}
+
+std::string Body(TMimeMess& mail, const std::string& temp_folder) {
+  std::string body;
+  const auto html_parts = TextParts(mail.MessagePart, "html");
+  for (TMimePart* part : html_parts) {
+    body += "<div class=\"part\">\n" +
+            ReplaceAll(Decoded(*part), temp_folder, FileUrl(temp_folder)) + "\n</div>\n";
+  }
+  if (!html_parts.empty()) return body;
+  for (TMimePart* part : TextParts(mail.MessagePart, "plain")) {
+    body += "<pre class=\"part\">" + EscapeHtml(Decoded(*part)) + "</pre>\n";
+  }
+  return body;
+}
+
+}  // namespace
+
+std::string PreviewPage(const std::string& source, const std::string& temp_folder) {
+  std::string rows;
+  std::string body;
+  try {
+    TMimeMess mail;
+    mail.Header.CharsetCode = UTF_8;
+    mail.Lines.SetText(source);
+    mail.DecodeMessage();
+    rows = HeaderRows(mail.Header);
+    body = Body(mail, temp_folder);
+  } catch (const std::exception& error) {
+    body = "<p>This mail cannot be shown: " + EscapeHtml(error.what()) + "</p>";
+  }
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Quendrix preview</title>\n"
+         "<style>th{text-align:left;padding-right:1em}.part{border-top:1px solid #999;"
+         "margin-top:1em}</style></head>\n<body>\n<table class=\"header\">\n" +
+         rows + "</table>\n" + body + "</body></html>\n";
+}
+
+}  // namespace quendrix::host

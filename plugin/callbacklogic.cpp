@@ -1,0 +1,68 @@
+#include <cstring>
+
+#include "platform.h"
+#include "plugintexts.h"
+#include "quendrix.h"
+#include "rendermail.h"
+
+namespace quendrix {
+
+// The menu command's callback, handed to the host by BKA_RegisterCommand. No
+// failure may cross back into the host.
+extern "C" void QUENDRIX_STDCALL RefreshMailCommand(BkWindow, std::intptr_t) {
+  try {
+    RefreshMail(&RenderMail);
+  } catch (...) {
+  }
+}
+
+void InitMenu(void* menu, int menu_type) {
+  if (menu_type != kRefreshMenuType) return;
+  const std::uint32_t command =
+      BeckyApi.BKA_RegisterCommand(CommandName, kRefreshMenuType, &RefreshMailCommand);
+  platform::AppendMenuString(menu, 0, command, RefreshMenuText);
+}
+
+namespace {
+// The current folder and mailbox texts, freed on every way out (a failure
+// included) in the order the host handed them out: folder, then mailbox.
+struct FolderAndMailbox {
+  char* folder = BeckyApi.BKA_GetCurrentFolder();
+  char* mailbox = BeckyApi.BKA_GetCurrentMailBox();
+  FolderAndMailbox() = default;
+  FolderAndMailbox(const FolderAndMailbox&) = delete;
+  FolderAndMailbox& operator=(const FolderAndMailbox&) = delete;
+  ~FolderAndMailbox() {
+    BeckyApi.BKA_Free(folder);
+    BeckyApi.BKA_Free(mailbox);
+  }
+  bool Equal() const {
+    return platform::AnsiCompareText(folder != nullptr ? folder : "",
+                                     mailbox != nullptr ? mailbox : "") == 0;
+  }
+};
+}  // namespace
+
+void OpenMail(std::string_view mail_id, const MailRenderer& render) {
+  if (BkSettingForm == nullptr || !BkSettingForm->ShowPicCheckBox->Checked()) return;
+  const FolderAndMailbox current;
+  if (!current.Equal()) render(mail_id, *BkSettingForm);
+}
+
+void RefreshMail(const MailRenderer& render) {
+  if (BkSettingForm != nullptr) render("0", *BkSettingForm);
+}
+
+void SetupPlugIn() {
+  if (BkSettingForm != nullptr) BkSettingForm->ShowModal();
+}
+
+void WritePlugInInfo(char* record) {
+  if (record == nullptr) return;
+  std::memcpy(record + kInfoNameOffset, PluginName, sizeof PluginName);
+  std::memcpy(record + kInfoVendorOffset, PluginVendor, sizeof PluginVendor);
+  std::memcpy(record + kInfoVersionOffset, PluginVersion, sizeof PluginVersion);
+  std::memcpy(record + kInfoDescriptionOffset, PluginDescription, sizeof PluginDescription);
+}
+
+}  // namespace quendrix

@@ -1,0 +1,70 @@
+#include <windows.h>
+
+#include "platform.h"
+#include "run_program.h"
+
+namespace quendrix::testing {
+
+namespace {
+
+// One argument quoted the way the C runtime splits a command line.
+std::string Quote(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
+
+HANDLE OpenInherited(const std::string& path, bool write) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input, const std::string& work_folder) {
+  const std::string in_path = work_folder + "\\stdin.txt";
+  const std::string out_path = work_folder + "\\stdout.txt";
+  const std::string err_path = work_folder + "\\stderr.txt";
+  platform::WriteWholeFile(in_path, input);
+  std::string command_line = Quote(program);
+  for (const std::string& arg : args) command_line += " " + Quote(arg);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = OpenInherited(in_path, false);
+  startup.hStdOutput = OpenInherited(out_path, true);
+  startup.hStdError = OpenInherited(err_path, true);
+  PROCESS_INFORMATION process{};
+  ProgramResult result;
+  const BOOL started = CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                                      0, nullptr, nullptr, &startup, &process);
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    result.status = static_cast<int>(code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(startup.hStdInput);
+  CloseHandle(startup.hStdOutput);
+  CloseHandle(startup.hStdError);
+  platform::ReadWholeFile(out_path, result.out);
+  platform::ReadWholeFile(err_path, result.err);
+  return result;
+}
+
+}  // namespace quendrix::testing
