@@ -3,7 +3,7 @@
 # build under wine64; it also cross-builds the 32-bit plug-in DLL.
 JOBS ?= $(shell nproc)
 
-.PHONY: test deps linux asan win64 win32 bench format clean
+.PHONY: test deps linux asan win64 win32 bench fuzz format clean
 
 # The Linux tests run last so their summary closes the output.
 test: deps win32 win64 asan linux
@@ -34,6 +34,15 @@ bench: deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	scripts/run-benchmarks.sh build/bench
+
+# Every fuzz harness under libFuzzer with ASan+UBSan (clang), FUZZ_TIME seconds
+# each; FUZZ_HARNESSES="message ini" picks some. Findings land in build/fuzz/fuzz-out.
+FUZZ_TIME ?= 60
+fuzz:
+	@scripts/install-deps.sh fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_TIME=$(FUZZ_TIME) scripts/run-fuzz.sh build/fuzz $(FUZZ_HARNESSES)
 
 format:
 	find util codec mime render settings plugin platform host tests bench fuzz \
