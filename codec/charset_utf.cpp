@@ -17,14 +17,14 @@ std::uint8_t ByteAt(std::string_view text, std::size_t index) {
   return static_cast<std::uint8_t>(text[index]);
 }
 
-// The payload bits a UTF-8 lead byte carries; a stray continuation byte,
-// 0xFE and 0xFF carry none.
-std::uint32_t LeadPayload(std::uint8_t lead) {
-  if ((lead & 0xE0) == 0xC0) return lead & 0x1F;
-  if ((lead & 0xF0) == 0xE0) return lead & 0x0F;
-  if ((lead & 0xF8) == 0xF0) return lead & 0x07;
-  if ((lead & 0xFC) == 0xF8) return lead & 0x03;
-  if ((lead & 0xFE) == 0xFC) return lead & 0x01;
+// How many payload bits a UTF-8 lead byte carries; a stray continuation
+// byte, 0xFE and 0xFF carry none.
+int LeadPayloadBits(std::uint8_t lead) {
+  if ((lead & 0xE0) == 0xC0) return 5;
+  if ((lead & 0xF0) == 0xE0) return 4;
+  if ((lead & 0xF8) == 0xF0) return 3;
+  if ((lead & 0xFC) == 0xF8) return 2;
+  if ((lead & 0xFE) == 0xFC) return 1;
   return 0;
 }
 
@@ -115,12 +115,18 @@ std::string UTF8toUCS4(std::string_view value) {
       AppendUnit4(out, lead);
       continue;
     }
-    // Every continuation byte counts, whatever the lead byte announced.
-    std::uint64_t c = LeadPayload(lead);
+    // Every continuation byte counts, whatever the lead byte announced. A
+    // sequence is judged by its count of payload bits, not by its value: past
+    // 31 bits it is too long for any character, so it must end up above the
+    // BMP (and so as "_") even when its high bits are zero, or a long
+    // over-long run would come out as a "/" or a quote.
+    int bits = LeadPayloadBits(lead);
+    std::uint64_t c = lead & ((1u << bits) - 1);
     while (i < value.size() && IsContinuation(ByteAt(value, i))) {
-      c = (c << 6) | (ByteAt(value, i++) & 0x3F);
-      if (c > kLargestValue) c = kLargestValue;
+      c = ((c << 6) | (ByteAt(value, i++) & 0x3F)) & kLargestValue;
+      bits += 6;
     }
+    if (bits > 31) c = kLargestValue;
     AppendUnit4(out, static_cast<std::uint32_t>(c));
   }
   return out;

@@ -1,4 +1,5 @@
 #include "velchar.h"
+#include "mimeinln.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,27 @@ TEST(UTF8toUCS4, EndlessContinuationStaysAboveTheBmp) {
     EXPECT_EQ(values[1], U'a');
     EXPECT_EQ(CharsetConversion("\xC3"s + std::string(count, '\xBF'), UTF_8, UTF_8), "_");
   }
+}
+
+// More than 31 payload bits is no character, whatever the bits say: a long
+// over-long form with zero high bits must not turn into ASCII.
+TEST(UTF8toUCS4, MoreThan31PayloadBitsComeOutAsUnderscore) {
+  const std::string five_bit_lead = "\xC0\x80\x80\x80\x80\xA9";    // 5 + 5 x 6 = 35 bits
+  const std::string stray_lead = std::string(7, '\x80');           // 0 + 6 x 6 = 36 bits
+  const std::string thirty_one_bits = "\xFD\xBF\xBF\xBF\xBF\xBF";  // 1 + 5 x 6
+  EXPECT_EQ(Ucs4Values(UTF8toUCS4(thirty_one_bits)), U"\x7FFFFFFF");
+  EXPECT_EQ(Ucs4Values(UTF8toUCS4("\xFC\x80\x80\x80\x80\xA9")), U"\x00000029");  // 31 bits
+
+  struct Case {
+    std::string name;
+    std::string converted;
+  };
+  const Case cases[] = {
+      {"five-bit lead, 35 bits", CharsetConversion(five_bit_lead, UTF_8, CP1252)},
+      {"encoded word", InlineDecode("=?utf-8?B?wICAgICp?=", CP1252)},
+      {"stray lead, 36 bits", CharsetConversion(stray_lead, UTF_8, CP1252)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.converted, "_") << c.name;
 }
 
 TEST(UTF8toUCS4, ACutInsideASequenceCostsOnlyThatCharacter) {

@@ -82,6 +82,18 @@ TEST(MimePartBody, TextIsConvertedBetweenTheBodyAndTheTargetCharset) {
   EXPECT_EQ(part.PartBody.Lines(), Lines{"Caf\xC3\xA9"});
 }
 
+// 35 payload bits of over-long UTF-8 is no character, never a ")".
+TEST(MimePartBody, OverlongUtf8InABase64TextBodyComesOutAsUnderscore) {
+  TMimePart part;
+  part.SetPrimary("text");
+  part.SetCharset("utf-8");
+  part.SetEncoding("base64");
+  part.TargetCharset = CP1252;
+  part.PartBody.Add("wICAgICp");
+  part.DecodePart();
+  EXPECT_EQ(part.DecodedLines.Bytes(), "_");
+}
+
 TEST(MimePartBody, SevenBitTextIsWrittenBackUnconverted) {
   TMimePart part;
   Prepare(part, "text", "7bit", "Caf\xE9\r\n");
