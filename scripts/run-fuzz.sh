@@ -5,7 +5,9 @@
 # Seeds come from fuzz/corpus/<name>/ and are never written to: new inputs and
 # crashes go to the scratch folder FUZZ_OUT (default <build>/fuzz-out/<name>/).
 # A harness uses fuzz/<name>.dict when there is one, else fuzz/mime.dict when
-# it reads mail. The exit status is non-zero when any harness found a crash.
+# it reads mail. Inputs grow to FUZZ_MAX_LEN bytes (default 65536), so one big
+# seed does not slow every run down. The exit status is non-zero when any
+# harness found a crash.
 set -eu
 dir="${1:-build/fuzz}"
 [ $# -gt 0 ] && shift
@@ -30,7 +32,7 @@ for name in $names; do
   program="$dir/fuzz/${name}_fuzz"
   work="$out/$name"
   mkdir -p "$work/corpus" "$work/crashes"
-  set -- -max_total_time="$time" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+  set -- -max_total_time="$time" -max_len="${FUZZ_MAX_LEN:-65536}" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
          -artifact_prefix="$work/crashes/"
   if [ -f "$root/fuzz/$name.dict" ]; then
     set -- "$@" -dict="$root/fuzz/$name.dict"

@@ -159,7 +159,7 @@ def multipart(mail, depth):
     lines = []
     if rng.random() < 0.5:
         lines += ["This is a multi-part message in MIME format.", ""]
-    for _ in range(rng.randint(1, 3)):
+    for _ in range(rng.randint(1, 4)):
         lines.append("--" + boundary)
         lines += entity(mail, depth + 1)
     lines.append("--" + boundary + "--")
@@ -172,7 +172,9 @@ def entity(mail, depth):
     """Header lines, a blank line and the body of one part."""
     rng = mail.rng
     kinds = [text_part, picture_part, picture_part, other_attachment]
-    if depth < 4:
+    if depth == 0:
+        kinds = [multipart] * 4 + [text_part, message_part]
+    elif depth < 4:
         kinds += [multipart, multipart, message_part]
     header, body = rng.choice(kinds)(mail, depth)
     return header + [""] + body
