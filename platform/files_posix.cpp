@@ -18,4 +18,8 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
+bool FileNamesAreUtf8() {
+  return true;
+}
+
 }  // namespace quendrix::platform

@@ -17,4 +17,8 @@ bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool FileNamesAreUtf8() {
+  return false;
+}
+
 }  // namespace quendrix::platform

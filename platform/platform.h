@@ -55,6 +55,10 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 // True when anything exists at the path, even if it cannot be read.
 bool FileExists(const std::string& path);
+// Whether the file system takes names as UTF-8 (POSIX) rather than in the
+// ANSI code page (Windows). Callers holding an ANSI name convert it first
+// when this is true, so that the name on disk reads the same to a browser.
+bool FileNamesAreUtf8();
 
 // --- Modules ------------------------------------------------------------
 using ModuleHandle = void*;

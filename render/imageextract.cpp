@@ -1,0 +1,58 @@
+// The attachment walk: which parts are pictures, and writing them out.
+#include <stdexcept>
+
+#include "beckyapi.h"
+#include "picturename.h"
+#include "platform.h"
+#include "renderstate.h"
+#include "strutil.h"
+
+namespace quendrix {
+
+namespace {
+
+// An attachment, or an inline part without a Content-ID: an inline part
+// that has one is shown by the mail's own HTML.
+bool IsCandidate(const TMimePart& part) {
+  if (SameText(part.Disposition, "attachment")) return true;
+  return SameText(part.Disposition, "inline") && TrimView(part.ContentID).empty();
+}
+
+// The picture's name: the first header line holding "FILENAME=" gives the
+// value, decoded by the host (it knows the mail's encoded words); when no
+// line has one or the host gives nothing, the part's own decoded FileName.
+std::string PictureName(const TMimePart& part) {
+  for (std::string_view line : part.Headers) {
+    if (UpperCase(line).find("FILENAME=") == std::string::npos) continue;
+    const std::string value = GetParameter(line, "filename=");
+    const char* decoded = BeckyApi.BKA_MIMEHeader(value.c_str(), nullptr, 0, 0);
+    const std::string name = decoded == nullptr ? std::string() : Trim(decoded);
+    if (!name.empty()) return name;
+    break;
+  }
+  return part.FileName;
+}
+
+}  // namespace
+
+void TRenderState::ExtractImages(TMimePart& Sender) {
+  const bool is_text = SameText(Sender.Primary(), "text");
+  if (is_text && SameText(Sender.Secondary, "html")) HasHtml = true;
+  if (!IsCandidate(Sender)) {
+    if (is_text && SameText(Sender.Secondary, "plain") && settings_.UUCheckBox->Checked())
+      ScanUUBlocks(Sender);
+    return;
+  }
+  const std::string name = PictureName(Sender);
+  const std::string ext = ExtensionOf(name);
+  if (!SameText(Sender.Primary(), "image") && !IsImageExt(ext)) return;
+  ImagesFound = true;
+  Sender.DecodePart();
+  const std::string& bytes = Sender.DecodedLines.Bytes();
+  const TPictureFile file = PlacePicture(name, bytes);
+  if (!IsNoFileExt(ext) && !platform::WriteWholeFile(file.DiskPath, bytes))
+    throw std::runtime_error("cannot write a picture file");
+  AppendSnippet(file);
+}
+
+}  // namespace quendrix

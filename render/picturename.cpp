@@ -1,0 +1,170 @@
+#include "picturename.h"
+
+#include <array>
+
+#include "strutil.h"
+
+namespace quendrix {
+
+namespace {
+
+// Extensions longer than this are not kept in a file name: no picture type
+// has one, and the stem must keep room.
+constexpr std::size_t kMaxExtension = 16;
+
+bool IsUnsafeByte(unsigned char c) {
+  if (c < 32 || c == 127) return true;
+  switch (c) {
+    case '<':
+    case '>':
+    case ':':
+    case '"':
+    case '|':
+    case '?':
+    case '*':
+    case '%':
+    case '#':
+    case '\\':
+    case '/':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string ReplaceUnsafe(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (IsUnsafeByte(static_cast<unsigned char>(c))) c = '_';
+  return out;
+}
+
+// Blanks (bytes <= 32 are already "_") and dots trimmed from both ends.
+std::string_view TrimDotsAndBlanks(std::string_view text) {
+  const auto keep = [](char c) { return c != ' ' && c != '.'; };
+  while (!text.empty() && !keep(text.front())) text.remove_prefix(1);
+  while (!text.empty() && !keep(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9 (also with the superscript digits 1-3
+// of the ANSI code page, which Windows takes too) before the first dot.
+bool IsDeviceName(std::string_view stem) {
+  std::string_view head = stem.substr(0, stem.find('.'));
+  while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL"})
+    if (SameText(head, device)) return true;
+  if (head.size() != 4) return false;
+  if (!SameText(head.substr(0, 3), "COM") && !SameText(head.substr(0, 3), "LPT")) return false;
+  const unsigned char digit = static_cast<unsigned char>(head[3]);
+  return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
+
+// The first size bytes of text, one less when that would split a double-byte
+// character of an East Asian code page (an odd run of 8-bit bytes at the cut).
+std::string_view CutBytes(std::string_view text, std::size_t size) {
+  if (text.size() <= size) return text;
+  std::size_t run = 0;
+  while (run < size && static_cast<unsigned char>(text[size - 1 - run]) >= 0x80) ++run;
+  return text.substr(0, run % 2 == 1 ? size - 1 : size);
+}
+
+// A cut stem may end in blanks or dots, which Windows drops from a name.
+std::string Join(std::string_view stem, std::string_view suffix, std::string_view ext,
+                 std::size_t limit) {
+  const std::size_t used = ext.size() + suffix.size();
+  const std::size_t room = limit > used ? limit - used : 0;
+  std::string_view cut = CutBytes(stem, room);
+  while (cut.size() > 1 && (cut.back() == ' ' || cut.back() == '.')) cut.remove_suffix(1);
+  std::string out(cut);
+  out += suffix;
+  out += ext;
+  return out;
+}
+
+}  // namespace
+
+std::string ExtensionOf(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  if (name.find_first_of("\\:", dot) != std::string_view::npos) return {};
+  return std::string(name.substr(dot));
+}
+
+bool IsImageExt(std::string_view ext) {
+  static constexpr std::array<std::string_view, 8> kImageExts = {".jpeg", ".jpg", ".jp2",  ".gif",
+                                                                 ".bmp",  ".tif", ".tiff", ".png"};
+  for (std::string_view known : kImageExts)
+    if (SameText(ext, known)) return true;
+  return false;
+}
+
+bool IsNoFileExt(std::string_view ext) {
+  return SameText(ext, ".tif") || SameText(ext, ".tiff");
+}
+
+std::string SafePictureName(std::string_view name, std::string_view fallback_stem,
+                            std::size_t limit) {
+  const std::size_t slash = name.find_last_of("\\/");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  std::string_view stem_part = dot == std::string_view::npos ? name : name.substr(0, dot);
+  std::string_view ext_part = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  const std::string stem_text = ReplaceUnsafe(stem_part);
+  const std::string ext_text = ReplaceUnsafe(ext_part);
+  std::string stem(TrimDotsAndBlanks(stem_text));
+  const std::string_view ext_body = TrimDotsAndBlanks(ext_text);
+  std::string ext;
+  if (!ext_body.empty() && ext_body.size() < kMaxExtension) {
+    ext += '.';
+    ext += ext_body;
+  }
+  if (stem.empty()) stem = fallback_stem;
+  const std::string_view device_guard = IsDeviceName(stem) ? "_" : "";
+  return Join(std::string(device_guard) + stem, "", ext, limit);
+}
+
+std::string WithSuffix(std::string_view name, std::string_view suffix, std::size_t limit) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return Join(name, suffix, "", limit);
+  return Join(name.substr(0, dot), suffix, name.substr(dot), limit);
+}
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string ExpandSnippet(std::string_view html_template, std::string_view name,
+                          std::string_view path) {
+  std::string out(html_template);
+  const std::size_t n = out.find("%n");
+  if (n != std::string::npos) out.replace(n, 2, name);
+  const std::size_t f = out.find("%f");
+  if (f != std::string::npos) out.replace(f, 2, path);
+  return out;
+}
+
+}  // namespace quendrix

@@ -1,0 +1,63 @@
+// The small rules every picture of a mail goes through: which names count as
+// pictures, how a name taken from the mail becomes a safe file name in the
+// host's temporary folder, and how the image template becomes one snippet.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quendrix {
+
+// The part of name from its last "." to the end, dot included, provided no
+// "\" or ":" follows that dot; empty otherwise.
+// ExtensionOf("photo.tar.gif") == ".gif"; ExtensionOf("a.b\\photo") == "".
+std::string ExtensionOf(std::string_view name);
+
+// Whether ext is one of .jpeg .jpg .jp2 .gif .bmp .tif .tiff .png, ignoring
+// ASCII case; the dot is required: IsImageExt(".Png"), not IsImageExt("png").
+bool IsImageExt(std::string_view ext);
+
+// Whether a picture with this extension gets its snippet but no file
+// (.tif and .tiff, ignoring case): the host's view cannot show them.
+bool IsNoFileExt(std::string_view ext);
+
+// The longest name SafePictureName returns, in bytes, extension included.
+inline constexpr std::size_t kMaxPictureName = 200;
+
+// A file name that stays inside the folder it is appended to, made from a
+// picture name taken from the mail (ANSI bytes). Rules, in order:
+//  - only the text after the last "\" or "/" counts;
+//  - control bytes and the characters Windows names cannot hold (<>:"|?*),
+//    and "%" and "#" (which a browser reads as URL syntax) become "_";
+//  - blanks and dots are trimmed from both ends of the stem (so "." and ".."
+//    are empty, and no name is hidden on POSIX) and of the extension;
+//  - a Windows device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any
+//    extension) gets a leading "_";
+//  - the stem is cut so that the name fits limit bytes (kMaxPictureName at
+//    most), keeping the extension (an extension of 16 bytes or more is
+//    dropped).
+// An empty stem takes fallback_stem. Names are never empty.
+// SafePictureName("../../x.jpg", "p") == "x.jpg";
+// SafePictureName("CON.jpg", "p") == "_CON.jpg"; SafePictureName(".jpg", "p") == "p.jpg".
+std::string SafePictureName(std::string_view name, std::string_view fallback_stem,
+                            std::size_t limit = kMaxPictureName);
+
+// A safe name with suffix put before its extension, the stem cut so that the
+// result fits limit bytes: WithSuffix("a.jpg", "-2") == "a-2.jpg";
+// WithSuffix("abcdef.jpg", "", 7) == "abc.jpg".
+std::string WithSuffix(std::string_view name, std::string_view suffix,
+                       std::size_t limit = kMaxPictureName);
+
+// Text made safe to stand in HTML text or a quoted attribute value: & < > "
+// and ' become character references. EscapeHtml("a&b") == "a&amp;b".
+std::string EscapeHtml(std::string_view text);
+
+// The snippet for one picture: the first "%n" of the template replaced by
+// name, then the first "%f" of that result by path; both searches exact and
+// case-sensitive, and a missing placeholder is simply not replaced. The
+// caller hands name and path already escaped for HTML.
+std::string ExpandSnippet(std::string_view html_template, std::string_view name,
+                          std::string_view path);
+
+}  // namespace quendrix

@@ -1,0 +1,140 @@
+#include "rendermail.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "beckyapi.h"
+#include "mimemess.h"
+#include "platform.h"
+#include "renderstate.h"
+#include "rendertexts.h"
+#include "strutil.h"
+#include "xface.h"
+
+namespace quendrix {
+
+namespace {
+
+constexpr std::size_t kCharsetBlockSize = 30;
+
+// The blocks the host handed out during one render, freed when the render
+// ends on any path: the source first, then the charset block.
+struct THostBlocks {
+  char* Source = nullptr;
+  char* Charset = nullptr;
+  THostBlocks() = default;
+  THostBlocks(const THostBlocks&) = delete;
+  THostBlocks& operator=(const THostBlocks&) = delete;
+  ~THostBlocks() {
+    if (Source != nullptr) BeckyApi.BKA_Free(Source);
+    if (Charset != nullptr) BeckyApi.BKA_Free(Charset);
+  }
+};
+
+// The root's type as parsed, before any hook changed the root.
+struct TRootType {
+  std::string Primary;
+  std::string Secondary;
+  bool Is(std::string_view primary, std::string_view secondary) const {
+    return SameText(Primary, primary) && SameText(Secondary, secondary);
+  }
+};
+
+void Walk(TMimePart& root, void (TRenderState::*hook)(TMimePart&), TRenderState& state) {
+  root.OnWalkPart = [&state, hook](TMimePart& part) { (state.*hook)(part); };
+  root.WalkPart();
+}
+
+void ConvertText(TMimePart& root, const TRootType& type, TRenderState& state) {
+  if (root.GetSubPartCount() == 0) {
+    if (type.Is("text", "plain")) state.ConvertTextPart(root);
+  } else if (!state.HasHtml) {
+    Walk(root, &TRenderState::ConvertTextPart, state);
+  }
+}
+
+// The root becomes multipart/mixed with the whole former content, every
+// header line of the root included, as its only sub-part.
+void WrapRoot(TMimeMess& mess) {
+  TMimePart copy;
+  copy.AssignSubParts(mess.MessagePart);
+  mess.AddPartMultipart("mixed", nullptr);
+  mess.AddPart(&mess.MessagePart)->AssignSubParts(copy);
+}
+
+std::string HostCharset(THostBlocks& blocks) {
+  blocks.Charset = static_cast<char*>(BeckyApi.BKA_Alloc(kCharsetBlockSize));
+  if (blocks.Charset == nullptr) throw std::runtime_error("the host gave no block");
+  BeckyApi.BKA_GetCharSet(nullptr, blocks.Charset, static_cast<int>(kCharsetBlockSize));
+  return std::string(blocks.Charset, strnlen(blocks.Charset, kCharsetBlockSize));
+}
+
+// A new multipart/related part at the end of the (wrapped) root, holding one
+// HTML part whose header is exactly four lines.
+void AddHtmlPart(TMimeMess& mess, const TRootType& type, const TRenderState& state,
+                 THostBlocks& blocks) {
+  if (!type.Is("multipart", "mixed")) WrapRoot(mess);
+  TMimePart* container = mess.AddPartMultipart("related", &mess.MessagePart);
+  TMimePart* html = mess.AddPart(container);
+  // append rather than "..." + text: GCC 12 for i686 warns of a false overlap there.
+  html->Headers.Add(std::string("Content-type: text/html; charset=").append(HostCharset(blocks)));
+  html->Headers.Add("Content-Transfer-Encoding: 8bit");
+  html->Headers.Add("Content-Disposition: inline");
+  html->Headers.Add("Content-Description: HTML (Quendrix)");
+  html->PartBody.Add("<BODY><HTML>");
+  html->PartBody.Add(state.Html);
+  html->PartBody.Add("</HTML></BODY>");
+}
+
+void PlaceHtml(TMimeMess& mess, const TRootType& type, const TBkSettingForm& settings,
+               TRenderState& state, THostBlocks& blocks) {
+  if (!settings.NewSheetCheckBox->Checked() && state.HasHtml) {
+    state.HtmlInserted = false;
+    Walk(mess.MessagePart, &TRenderState::InsertHtml, state);
+    // An HTML part the walk cannot reach must not lose the pictures.
+    if (state.HtmlInserted) return;
+  }
+  AddHtmlPart(mess, type, state, blocks);
+}
+
+void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess& mess,
+            TRenderState& state, THostBlocks& blocks) {
+  blocks.Source = BeckyApi.BKA_GetSource(std::string(mail_id).c_str());
+  if (blocks.Source == nullptr) throw std::runtime_error("the host gave no source");
+  mess.Lines.SetText(blocks.Source);
+  mess.DecodeMessage();
+  if (!TrimView(mess.Header.FindHeader("X-Quendrix")).empty()) return;
+  const TRootType type{mess.MessagePart.Primary(), mess.MessagePart.Secondary};
+  const TXFaceGuard xface(mess.Header.CustomHeaders);
+  Walk(mess.MessagePart, &TRenderState::ExtractImages, state);
+  if (!state.ImagesFound) return;
+  if (settings.TextCheckBox->Checked()) ConvertText(mess.MessagePart, type, state);
+  PlaceHtml(mess, type, settings, state, blocks);
+  mess.Header.CustomHeaders.Add("X-Quendrix:ALREADY-ADDED;");
+  mess.EncodeMessage();
+  std::string text = mess.Lines.Text();
+  xface.Restore(text);
+  BeckyApi.BKA_SetSource("TEMP", text.c_str());
+}
+
+}  // namespace
+
+void RenderMail(std::string_view mail_id, const TBkSettingForm& settings) {
+  try {
+    TMimeMess mess;
+    TRenderState state(settings);
+    if (!settings.ShowPicCheckBox->Checked()) return;
+    THostBlocks blocks;
+    try {
+      Render(mail_id, settings, mess, state, blocks);
+    } catch (...) {
+      platform::ShowMessage(RefreshErrorText);
+    }
+  } catch (...) {
+    // Nothing may reach the host's call; a failure here is one of building
+    // the render itself, before any host call.
+  }
+}
+
+}  // namespace quendrix

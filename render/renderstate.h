@@ -1,0 +1,75 @@
+// TRenderState: the state of one render — its flags, the HTML collected for
+// the mail's pictures and the user's image template — and the walk hooks
+// and scans that fill it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "Bksetting.h"
+#include "mimepart.h"
+
+namespace quendrix {
+
+class TRenderState {
+ public:
+  // Reads Template from the dialog's memo: its lines, each ended by CR LF.
+  explicit TRenderState(const TBkSettingForm& settings);
+  TRenderState(const TRenderState&) = delete;
+  TRenderState& operator=(const TRenderState&) = delete;
+
+  bool ImagesFound = false;   // a picture was recognised in this mail
+  bool HasHtml = false;       // the mail holds a text/html part (found or made)
+  bool HtmlInserted = false;  // Html went into an existing HTML part
+  std::string Html;           // one snippet per picture, in the order met
+  const std::string Template;
+
+  // Walk hook: writes each image attachment to the temporary folder and
+  // collects its snippet; hands plain text that is no attachment to the UU
+  // scan when UUEncode is on; notes text/html parts in HasHtml.
+  void ExtractImages(TMimePart& Sender);
+  // Finds "begin ... end" UU blocks of pictures in a plain-text body, writes
+  // each picture and collects its snippet; with DelUUEncode on, the picture
+  // blocks leave the body. Shows its own messages and never throws.
+  void ScanUUBlocks(TMimePart& Part);
+  // Walk hook: relabels a text/plain part text/html (keeping its charset)
+  // and wraps its text, escaped, in <HTML><BODY><PRE> ... </PRE></BODY></HTML>.
+  void ConvertTextPart(TMimePart& Sender);
+  // Walk hook: appends Html to the decoded text of the first text/html part
+  // met, then sets HtmlInserted.
+  void InsertHtml(TMimePart& Sender);
+  static bool IsImageExt(std::string_view Ext);
+
+ private:
+  // Where one picture goes: its name as the snippet shows it (ANSI), its
+  // path as the snippet shows it, and the path given to the file system.
+  struct TPictureFile {
+    std::string Name;
+    std::string Path;
+    std::string DiskPath;
+  };
+  // A safe name for the picture named mail_name in the mail, unique within
+  // this render unless the same bytes came under that name before.
+  TPictureFile PlacePicture(std::string_view mail_name, const std::string& bytes);
+  std::string UniqueName(const std::string& name, const std::string& bytes, std::size_t limit);
+  void AppendSnippet(const TPictureFile& file);
+  void ScanOneBlock(const TLineList& body, int& i, bool del, TLineList& kept);
+  void SaveUUPicture(const TLineList& body, int first, int last, const std::string& name);
+
+  struct TContentKey {
+    std::size_t Hash;
+    std::size_t Size;
+    bool operator==(const TContentKey&) const = default;
+  };
+  const TBkSettingForm& settings_;
+  // The content written under each name so far (lower-case ASCII keys: the
+  // Windows file system ignores case).
+  std::unordered_map<std::string, TContentKey> names_;
+  // The next unique suffix to try for each name.
+  std::unordered_map<std::string, int> next_suffix_;
+  int pictures_ = 0;
+};
+
+}  // namespace quendrix

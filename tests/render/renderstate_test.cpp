@@ -1,0 +1,215 @@
+// The render state's hooks on single parts: plain-text conversion, insertion
+// into an HTML part, the UU scan's edge cases, and the X-Face guard.
+#include <gtest/gtest.h>
+
+#include "render_fixture.h"
+#include "renderstate.h"
+#include "rendertexts.h"
+#include "velcode.h"
+#include "xface.h"
+
+namespace quendrix::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* QUENDRIX_STDCALL NoTempFolder() {
+  return nullptr;
+}
+
+// A part parsed from its source text.
+std::unique_ptr<TMimePart> Part(std::string_view text) {
+  auto part = std::make_unique<TMimePart>();
+  part->Lines.SetText(text);
+  part->DecomposeParts();
+  return part;
+}
+
+class RenderStateTest : public RenderTest {};
+
+TEST_F(RenderStateTest, SevenBitTextIsWrappedEscapedAndKeepsItsCharset) {
+  auto part = Part("Content-Type: text/plain; charset=iso-8859-1; format=flowed\n\na < b & c\nd\n");
+  TRenderState state(*form_);
+  state.ConvertTextPart(*part);
+  EXPECT_TRUE(state.HasHtml);
+  EXPECT_EQ(part->Headers.Lines(), Lines{"CONTENT-TYPE: text/html; charset=\"iso-8859-1\""});
+  EXPECT_EQ(part->Secondary, "html");
+  EXPECT_EQ(part->PartBody.Lines(),
+            (Lines{"<HTML><BODY><PRE>", "a &lt; b &amp; c", "d", "</PRE></BODY></HTML>"}));
+  // A converted part is HTML from now on: a second conversion does nothing.
+  state.ConvertTextPart(*part);
+  EXPECT_EQ(part->PartBody.Count(), 4);
+}
+
+TEST_F(RenderStateTest, TextWithoutContentTypeGetsTheLineAppended) {
+  auto part = Part("Content-Transfer-Encoding: 7bit\n\nhello\n");
+  TRenderState state(*form_);
+  state.ConvertTextPart(*part);
+  EXPECT_EQ(part->Headers.Lines(),
+            (Lines{"Content-Transfer-Encoding: 7bit", "CONTENT-TYPE: text/html;"}));
+}
+
+TEST_F(RenderStateTest, QuotedPrintableSoftBreakRunsIntoTheClosingText) {
+  auto part = Part(
+      "Content-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: quoted-printable\n\n"
+      "Hello =3Cb=3E world=\n");
+  TRenderState state(*form_);
+  state.ConvertTextPart(*part);
+  EXPECT_EQ(DecodeQuotedPrintable(part->PartBody.Text()),
+            "<HTML><BODY><PRE>\r\nHello &lt;b&gt; world</PRE></BODY></HTML>\r\n");
+}
+
+TEST_F(RenderStateTest, QuotedPrintableWithoutMarkupKeepsItsLines) {
+  auto part = Part(
+      "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
+      "caf=C3=A9 ol=\nd\n");
+  TRenderState state(*form_);
+  state.ConvertTextPart(*part);
+  EXPECT_EQ(part->PartBody.Count(), 4);
+  EXPECT_EQ(part->PartBody[1], "caf=C3=A9 ol=");
+  EXPECT_EQ(part->PartBody[2], "d");
+}
+
+TEST_F(RenderStateTest, Iso2022DoubleByteRunsAreNotEscaped) {
+  // "$<" inside ESC $ B ... ESC ( B is half of a kanji, not a "<".
+  auto part = Part("Content-Type: text/plain; charset=iso-2022-jp\n\n\x1B$B$3$<\x1B(B <x>\n");
+  TRenderState state(*form_);
+  state.ConvertTextPart(*part);
+  EXPECT_EQ(part->PartBody[1], "\x1B$B$3$<\x1B(B &lt;x&gt;");
+}
+
+TEST_F(RenderStateTest, HtmlAndOtherPartsAreLeftAlone) {
+  for (const char* text :
+       {"Content-Type: text/html\n\n<b>x</b>\n",
+        "Content-Type: image/gif\nContent-Transfer-Encoding: base64\n\nR0lG\n"}) {
+    auto part = Part(text);
+    const TLineList headers = part->Headers;
+    const TLineList body = part->PartBody;
+    TRenderState state(*form_);
+    state.ConvertTextPart(*part);
+    EXPECT_FALSE(state.HasHtml);
+    EXPECT_EQ(part->Headers, headers);
+    EXPECT_EQ(part->PartBody, body);
+  }
+}
+
+TEST_F(RenderStateTest, InsertHtmlGoesIntoTheFirstHtmlPartOnly) {
+  auto plain = Part("Content-Type: text/plain\n\nx\n");
+  auto first = Part(
+      "Content-Type: text/html; charset=utf-8\nContent-Transfer-Encoding: "
+      "quoted-printable\n\n<p>caf=C3=A9</p>\n");
+  auto second = Part("Content-Type: text/html\n\n<p>2</p>\n");
+  TRenderState state(*form_);
+  state.Html = "<IMG src=\"x\">\r\n";
+  for (TMimePart* part : {plain.get(), first.get(), second.get()}) state.InsertHtml(*part);
+  EXPECT_TRUE(state.HtmlInserted);
+  EXPECT_EQ(plain->PartBody.Lines(), Lines{"x"});
+  EXPECT_EQ(DecodeQuotedPrintable(first->PartBody.Text()),
+            "<p>caf\xC3\xA9</p>\r\n<IMG src=\"x\">\r\n");
+  EXPECT_EQ(second->PartBody.Lines(), Lines{"<p>2</p>"});
+}
+
+TEST_F(RenderStateTest, UUHeaderSkipsExactlyThreeCharacters) {
+  auto part = Part("Content-Type: text/plain\n\nbegin 0644 x.jpg\n#86)C\n`\nend\n");
+  TRenderState state(*form_);
+  state.ScanUUBlocks(*part);
+  EXPECT_TRUE(state.ImagesFound);
+  EXPECT_EQ(FolderEntries(), Lines{"4 x.jpg"});
+  EXPECT_EQ(Picture("4 x.jpg"), "abc");
+  EXPECT_TRUE(part->PartBody.Empty());
+}
+
+TEST_F(RenderStateTest, SentenceBeginningWithBeginHidesTheBlockAfterIt) {
+  const std::string body = "Beginning of the story.\nbegin 644 hidden.gif\n#86)C\n`\nend\nafter\n";
+  auto part = Part("Content-Type: text/plain\n\n" + body);
+  TRenderState state(*form_);
+  state.ScanUUBlocks(*part);
+  EXPECT_FALSE(state.ImagesFound);
+  EXPECT_TRUE(FolderEntries().empty());
+  EXPECT_EQ(part->PartBody.Text(), TLineList(body).Text());
+}
+
+TEST_F(RenderStateTest, DataLineThatLostItsTrailingBlanksDecodesToFullLength) {
+  // binascii.b2a_uu of 45 zero bytes is "M" and 60 blanks; the blanks are
+  // gone in transport.
+  auto part = Part("Content-Type: text/plain\n\nbegin 644 zero.bmp\nM\n \nend\n");
+  TRenderState state(*form_);
+  state.ScanUUBlocks(*part);
+  EXPECT_EQ(Picture("zero.bmp"), std::string(45, '\0'));
+}
+
+TEST_F(RenderStateTest, UUFileThatCannotBeWrittenIsReportedAndTheScanGoesOn) {
+  host_.TempFolder = (base_ / "missing").string() + "/";
+  auto part = Part(
+      "Content-Type: text/plain\n\nbegin 644 a.gif\n#86)C\nend\nmid\n"
+      "begin 644 b.gif\n#86)C\nend\n");
+  TRenderState state(*form_);
+  state.ScanUUBlocks(*part);
+  EXPECT_EQ(messages_, (Lines{SaveFailedText, SaveFailedText}));
+  EXPECT_FALSE(state.ImagesFound);
+  EXPECT_NE(state.Html.find("a.gif"), std::string::npos);
+  EXPECT_NE(state.Html.find("b.gif"), std::string::npos);
+  EXPECT_EQ(part->PartBody.Lines(), Lines{"mid"});
+}
+
+TEST_F(RenderStateTest, UUScanFailureShowsItsMessageAndKeepsTheBody) {
+  BeckyApi.BKA_GetTempFolder = &NoTempFolder;
+  auto part = Part("Content-Type: text/plain\n\nbefore\nbegin 644 a.gif\n#86)C\nend\n");
+  TRenderState state(*form_);
+  state.ScanUUBlocks(*part);
+  EXPECT_EQ(messages_, Lines{UUDecodeErrorText});
+  EXPECT_EQ(part->PartBody.Count(), 4);
+}
+
+TEST_F(RenderStateTest, GbkSaveFailedText) {
+  EXPECT_EQ(std::string(SaveFailedText), "\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\x21");
+}
+
+TEST_F(RenderStateTest, InlineTextIsAnAttachmentCandidateNotScannedForUU) {
+  auto part = Part(
+      "Content-Type: text/plain\nContent-Disposition: inline\n\n"
+      "begin 644 a.gif\n#86)C\n`\nend\n");
+  TRenderState state(*form_);
+  state.ExtractImages(*part);
+  EXPECT_FALSE(state.ImagesFound);
+  EXPECT_EQ(part->PartBody.Count(), 4);
+  EXPECT_TRUE(host_.Calls.empty());
+}
+
+TEST_F(RenderStateTest, OctetStreamWithPictureNameIsAPicture) {
+  auto part = Part(
+      "Content-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
+      "X-Note: first\nContent-Disposition: attachment; FileName=\"photo.JPG\"\n\nYWJj\n");
+  TRenderState state(*form_);
+  state.ExtractImages(*part);
+  EXPECT_TRUE(state.ImagesFound);
+  EXPECT_EQ(host_.Calls, (Lines{"MIMEHeader(photo.JPG)", "GetTempFolder"}));
+  EXPECT_EQ(Picture("photo.JPG"), "abc");
+  // A later attachment that is no picture leaves the flag set.
+  auto other = Part(
+      "Content-Type: application/pdf\nContent-Disposition: attachment; "
+      "filename=x.pdf\n\nx\n");
+  state.ExtractImages(*other);
+  EXPECT_TRUE(state.ImagesFound);
+}
+
+TEST(XFaceGuardTest, EveryLineComesBackOnce) {
+  TLineList headers;
+  for (const char* line :
+       {"X-Face: a b", "Subject-ish: x", "x-face:  c ", "X-Face-Other: d", "X-Face"})
+    headers.Add(line);
+  const TXFaceGuard guard(headers);
+  EXPECT_EQ(headers[1], "Subject-ish: x");
+  for (int i : {0, 2, 3, 4}) {
+    EXPECT_EQ(headers[i].size(), 43u);
+    EXPECT_EQ(headers[i].substr(0, 7), "X-Face:");
+  }
+  EXPECT_NE(headers[0], headers[2]);
+  std::string text = headers.Text() + std::string(headers[0]) + "\r\n";
+  guard.Restore(text);
+  EXPECT_EQ(text, "X-Face:a b\r\nSubject-ish: x\r\nX-Face:c\r\nX-Face-Other: d\r\nX-Face\r\n" +
+                      std::string(headers[0]) + "\r\n");
+}
+
+}  // namespace
+}  // namespace quendrix::testing
