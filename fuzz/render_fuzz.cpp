@@ -25,6 +25,7 @@
 
 #include "Bksetting.h"
 #include "beckyapi.h"
+#include "calendar.h"
 #include "mimeinln.h"
 #include "mimemess.h"
 #include "platform.h"
@@ -52,7 +53,8 @@ struct FakeHost {
   void* charset_block = nullptr;  // from BKA_Alloc
   std::optional<std::string> new_source;
   int get_source_calls = 0;
-  bool freeing = false;  // the first BKA_Free came
+  bool freeing = false;               // the first BKA_Free came
+  std::vector<std::string> messages;  // message boxes shown
 };
 
 FakeHost host;
@@ -170,6 +172,26 @@ void CheckFiles(const std::filesystem::path& root, const std::filesystem::path& 
   }
 }
 
+// Nothing in a private folder can fail but reading the mail: a date the
+// calendar does not have stops the message reader, and the render reports
+// that once and gives nothing back.
+void CheckFailureIsTheDate(const char* source) {
+  if (host.messages.size() != 1 || host.messages[0] != "Error in refresh mail!") {
+    for (const std::string& text : host.messages)
+      std::fprintf(stderr, "message: %s\n", text.c_str());
+    Check(false, "a message box shows up");
+  }
+  Check(!host.new_source, "a failed render gives a new source");
+  TMimeMess mess;
+  mess.Lines.SetText(source);
+  try {
+    mess.DecodeMessage();
+  } catch (const EConvertError&) {
+    return;
+  }
+  Check(false, "the render fails on a mail that reads");
+}
+
 // One render of source through the fake host; the new source, if any.
 std::optional<std::string> Render(const std::string& source, const TBkSettingForm& settings) {
   host.source = source;
@@ -178,9 +200,11 @@ std::optional<std::string> Render(const std::string& source, const TBkSettingFor
   host.new_source.reset();
   host.get_source_calls = 0;
   host.freeing = false;
+  host.messages.clear();
   RenderMail("1", settings);
   Check(host.get_source_calls == 1, "BKA_GetSource is called once");
   Check(host.blocks.empty(), "a block of the host is not freed");
+  if (!host.messages.empty()) CheckFailureIsTheDate(host.source.c_str());
   return host.new_source;
 }
 
@@ -192,10 +216,7 @@ struct Scratch {
   TBkSettingForm settings{nullptr, ""};
   Scratch() {
     InstallFakeHost();
-    platform::SetMessageSink([](const std::string& text) {
-      std::fprintf(stderr, "message: %s\n", text.c_str());
-      Check(false, "a message box shows up");
-    });
+    platform::SetMessageSink([](const std::string& text) { host.messages.push_back(text); });
   }
 };
 
