@@ -3,7 +3,7 @@
 # build under wine64; it also cross-builds the 32-bit plug-in DLL.
 JOBS ?= $(shell nproc)
 
-.PHONY: test deps linux asan win64 win32 bench fuzz format clean
+.PHONY: test deps linux asan win64 win32 bench fuzz differential format clean
 
 # The Linux tests run last so their summary closes the output.
 test: deps win32 win64 asan linux
@@ -43,6 +43,16 @@ fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	FUZZ_TIME=$(FUZZ_TIME) scripts/run-fuzz.sh build/fuzz $(FUZZ_HARNESSES)
+
+# The differential test against Python's email package with many more mails
+# than `make test` renders: DIFF_MAILS mails from seed DIFF_SEED on.
+DIFF_MAILS ?= 2000
+DIFF_SEED ?= 1
+differential: deps
+	cmake --preset linux
+	cmake --build --preset linux -j $(JOBS)
+	QUENDRIX_DIFF_MAILS=$(DIFF_MAILS) QUENDRIX_DIFF_SEED=$(DIFF_SEED) \
+	  ctest --preset linux -R differential_render --timeout 86400
 
 format:
 	find util codec mime render settings plugin platform host tests bench fuzz \

@@ -7,7 +7,10 @@ result against Python's email package, an independent reader:
 - the rendered source parses, still carries every original part with the
   same decoded content, and renders again to "unchanged".
 
-  differential_test.py --host quendrix-host --plugin quendrix.so [--mails N] [--seed S]
+  differential_test.py --host quendrix-host [--plugin quendrix.so] [--mails N] [--seed S]
+
+Without --plugin the module built beside the host is used. Either way a copy
+runs with an INI file of its own beside it.
 """
 
 import argparse
@@ -95,13 +98,22 @@ class Checker:
         self.failures = 0
         plugin_dir = os.path.join(work, "plugin")
         os.makedirs(plugin_dir)
-        self.plugin = os.path.join(plugin_dir, os.path.basename(args.plugin))
-        shutil.copy(args.plugin, self.plugin)
+        module = args.plugin or self.module_beside(args.host)
+        self.plugin = os.path.join(plugin_dir, os.path.basename(module))
+        shutil.copy(module, self.plugin)
         ini = os.path.splitext(self.plugin)[0] + ".ini"
         # Text stays as it was, so every original part can be found again.
         with open(ini, "w") as f:
             f.write("[Setting]\nEnable=TRUE\nUUEncode=TRUE\nDelUUEncode=FALSE\n"
                     "NewTabSheet=TRUE\nConvertText=FALSE\nShowTIFF=FALSE\n")
+
+    @staticmethod
+    def module_beside(host):
+        folder = os.path.dirname(os.path.abspath(host))
+        for name in ("quendrix.so", "quendrix.dll"):
+            if os.path.exists(os.path.join(folder, name)):
+                return os.path.join(folder, name)
+        sys.exit("no plug-in module beside %s: give --plugin" % host)
 
     def fail(self, seed, what):
         self.failures += 1
@@ -181,9 +193,9 @@ class Checker:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--host", required=True)
-    parser.add_argument("--plugin", required=True)
-    parser.add_argument("--mails", type=int, default=40)
-    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--plugin")
+    parser.add_argument("--mails", type=int, default=int(os.environ.get("QUENDRIX_DIFF_MAILS", 40)))
+    parser.add_argument("--seed", type=int, default=int(os.environ.get("QUENDRIX_DIFF_SEED", 1)))
     parser.add_argument("--keep", help="a folder to keep the mails and results in")
     args = parser.parse_args()
     work = args.keep or tempfile.mkdtemp(prefix="quendrix_differential_")
