@@ -34,6 +34,8 @@ bench: deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	scripts/run-benchmarks.sh build/bench
+	bench/pipeline.sh build/bench/bench/mime_pipeline
+	scripts/check-32bit.sh
 
 # Every fuzz harness under libFuzzer with ASan+UBSan (clang), FUZZ_TIME seconds
 # each; FUZZ_HARNESSES="message ini" picks some. Findings land in build/fuzz/fuzz-out.

@@ -20,16 +20,16 @@ constexpr TByteMap WidenDecodeTable(const TDecodeTable& table) {
 
 constexpr TByteMap kBase64Map = WidenDecodeTable(DecodeTableBase64);
 
-// Writes the bytes of whole groups of four sextets through dest; values
+// Decodes value to dest, carrying an unfinished group in state; values
 // above 63 are skipped anywhere. Clean runs of four valid characters take a
 // fast path; anything else goes byte by byte until a group is complete.
-std::string DecodeSextets(std::string_view value, const TByteMap& map) {
-  std::string out((value.size() / 4) * 3 + 2, '\0');
-  auto* dest = reinterpret_cast<unsigned char*>(out.data());
+// Returns the end of what it wrote.
+unsigned char* DecodeSextets(std::string_view value, const TByteMap& map, TSextetState& state,
+                             unsigned char* dest) {
   const auto* in = reinterpret_cast<const unsigned char*>(value.data());
   const std::size_t n = value.size();
-  std::uint32_t accumulator = 0;
-  int pending = 0;
+  std::uint32_t accumulator = state.accumulator;
+  int pending = state.pending;
   std::size_t i = 0;
   while (i < n) {
     if (pending == 0) {
@@ -58,14 +58,31 @@ std::string DecodeSextets(std::string_view value, const TByteMap& map) {
       pending = 0;
     }
   }
-  if (pending == 3) {
-    accumulator >>= 2;
-    *dest++ = static_cast<unsigned char>(accumulator >> 8);
-    *dest++ = static_cast<unsigned char>(accumulator);
-  } else if (pending == 2) {
-    *dest++ = static_cast<unsigned char>(accumulator >> 4);
+  state.accumulator = accumulator;
+  state.pending = pending;
+  return dest;
+}
+
+// The bytes of the sextets left over at the end: 2 of three, 1 of two.
+unsigned char* FinishSextets(TSextetState& state, unsigned char* dest) {
+  if (state.pending == 3) {
+    const std::uint32_t bits = state.accumulator >> 2;
+    *dest++ = static_cast<unsigned char>(bits >> 8);
+    *dest++ = static_cast<unsigned char>(bits);
+  } else if (state.pending == 2) {
+    *dest++ = static_cast<unsigned char>(state.accumulator >> 4);
   }
-  out.resize(static_cast<std::size_t>(dest - reinterpret_cast<unsigned char*>(out.data())));
+  state = {};
+  return dest;
+}
+
+std::string DecodeSextets(std::string_view value, const TByteMap& map) {
+  std::string out(Base64DecodedBound(value.size()), '\0');
+  auto* const base = reinterpret_cast<unsigned char*>(out.data());
+  TSextetState state;
+  unsigned char* end = DecodeSextets(value, map, state, base);
+  end = FinishSextets(state, end);
+  out.resize(static_cast<std::size_t>(end - base));
   return out;
 }
 
@@ -105,6 +122,15 @@ std::string Encode3to4(std::string_view value, std::string_view table) {
 
 std::string DecodeBase64(std::string_view value) {
   return DecodeSextets(value, kBase64Map);
+}
+
+char* DecodeBase64Piece(std::string_view piece, TSextetState& state, char* dest) {
+  auto* end = DecodeSextets(piece, kBase64Map, state, reinterpret_cast<unsigned char*>(dest));
+  return reinterpret_cast<char*>(end);
+}
+
+char* DecodeBase64End(TSextetState& state, char* dest) {
+  return reinterpret_cast<char*>(FinishSextets(state, reinterpret_cast<unsigned char*>(dest)));
 }
 
 std::string EncodeBase64(std::string_view value) {

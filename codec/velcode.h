@@ -119,6 +119,24 @@ std::string Encode3to4(std::string_view value, std::string_view table);
 // Decode4to3Ex with the Base64 table: a whole body, line breaks and all.
 // DecodeBase64("YW\r\n Jj") == "abc"; DecodeBase64("YQ") == "a".
 std::string DecodeBase64(std::string_view value);
+// DecodeBase64 of a body handed over in pieces (its lines, say): the pieces
+// decode, one after the other, to exactly what DecodeBase64 gives for them
+// joined, once DecodeBase64End has added the bytes of the sextets left
+// over; a group may span pieces. Each writes to dest and returns the end of
+// what it wrote: room for Base64DecodedBound of all the pieces' sizes
+// together is enough.
+//   TSextetState s; char out[8]; char* end = out;
+//   end = DecodeBase64Piece("YW", s, end); end = DecodeBase64Piece("Jj", s, end);
+//   end = DecodeBase64End(s, end);  // out holds "abc"
+struct TSextetState {
+  std::uint32_t accumulator = 0;
+  int pending = 0;  // sextets in accumulator, 0-3
+};
+constexpr std::size_t Base64DecodedBound(std::size_t encoded) {
+  return encoded / 4 * 3 + 3;
+}
+char* DecodeBase64Piece(std::string_view piece, TSextetState& state, char* dest);
+char* DecodeBase64End(TSextetState& state, char* dest);
 // Encode3to4 with the Base64 alphabet: EncodeBase64("a") == "YQ==".
 std::string EncodeBase64(std::string_view value);
 

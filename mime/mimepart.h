@@ -45,13 +45,14 @@ class TMimePart;
 // example a lambda capturing the caller's state object).
 using THookWalkPart = std::function<void(TMimePart& Sender)>;
 
-// How deep DecomposeParts builds the tree. Every child holds its own copy of
-// its text, so each level of nesting costs one more copy of what lies below
-// it; the cap bounds a hostile mail to 17 copies. Beyond it a multipart or
-// message part is kept whole as an opaque body (see DecomposeParts). Real
-// mails stay well below it: mixed, related and alternative take three
-// levels, and a message forwarded as an attachment adds two.
-inline constexpr int kMaxPartNesting = 16;
+// How deep DecomposeParts builds the tree: the depth careful readers allow.
+// A child's text is a range of its parent's, so a level costs a few entries
+// of its own rather than a copy of what lies below it; the cap only bounds
+// the work a hostile mail can ask for. Beyond it a multipart or message part
+// is kept whole as an opaque body (see DecomposeParts). Real mails stay far
+// below it: mixed, related and alternative take three levels, and a message
+// forwarded as an attachment adds two.
+inline constexpr int kMaxPartNesting = 100;
 
 class TMimePart {
  public:
@@ -193,10 +194,13 @@ class TMimePart {
   int ReadBodyParts(int x, int depth, std::vector<Pending>& pending);
   void ReadRest(int x, int depth, std::vector<Pending>& pending);
   void NoteUUcode(std::string_view line);
-  // Writes this part's own lines up to its children (ComposeParts).
-  void ComposeHead();
-  // Writes this part's own lines after its children (ComposeParts).
-  void ComposeTail();
+  struct Written;
+  // Writes this part's own lines up to its children to out (ComposeParts).
+  void ComposeHead(TLineList& out, Written& w) const;
+  // Writes this part's own lines after its children to out (ComposeParts).
+  void ComposeTail(TLineList& out, Written& w) const;
+  void ShowComposed(const TLineList& composed, const Written& w, bool lines);
+  std::size_t ComposedLinesEstimate();
   void EncodeBase64Body();
   void EncodeLineBody();
 

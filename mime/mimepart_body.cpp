@@ -41,6 +41,36 @@ std::string DecodeEachLine(const TLineList& lines, std::string (*decode)(std::st
   return out;
 }
 
+// DecodeBase64 of the text form, read line by line where the lines stand.
+std::string DecodeBase64Lines(const TLineList& lines) {
+  const std::size_t breaks = 2 * static_cast<std::size_t>(lines.Count());
+  std::string out(Base64DecodedBound(lines.TextSize() - breaks), '\0');
+  TSextetState state;
+  char* end = out.data();
+  for (std::string_view line : lines) end = DecodeBase64Piece(line, state, end);
+  end = DecodeBase64End(state, end);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return out;
+}
+
+// DecodeQuotedPrintable of the text form, decoded some lines at a time: an
+// escape or a soft break never reaches past its line's own CR LF, so the
+// text may be cut between any two lines.
+std::string DecodeQuotedPrintableLines(const TLineList& lines) {
+  constexpr std::size_t kBatch = 64 * 1024;
+  std::string out;
+  out.reserve(lines.TextSize());
+  std::string batch;
+  for (int i = 0; i < lines.Count(); ++i) {
+    batch += lines[i];
+    batch += "\r\n";
+    if (batch.size() < kBatch && i + 1 < lines.Count()) continue;
+    out += DecodeQuotedPrintable(batch);
+    batch.clear();
+  }
+  return out;
+}
+
 }  // namespace
 
 void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out) {
@@ -65,10 +95,10 @@ void TMimePart::DecodePart() {
   std::string decoded;
   switch (EncodingCode) {
     case ME_QUOTED_PRINTABLE:
-      decoded = DecodeQuotedPrintable(PartBody.Text());
+      decoded = DecodeQuotedPrintableLines(PartBody);
       break;
     case ME_BASE64:
-      decoded = DecodeBase64(PartBody.Text());
+      decoded = DecodeBase64Lines(PartBody);
       break;
     case ME_UU:
       decoded = DecodeEachLine(PartBody, DecodeUU);

@@ -37,57 +37,115 @@ void AppendFoldedHeader(std::string_view header, int max_line_length, TLineList&
   }
 }
 
-// The tree is written depth first from an explicit stack: a part's head
-// (headers, blank line, preamble) before its children, its tail (closing
-// delimiter, PostPart, PartBody) after them, and then its finished Lines are
-// appended to its parent's.
+// Where ComposeParts wrote one part: its whole text, and its PrePart,
+// PostPart and PartBody within it (-1: not written).
+struct TMimePart::Written {
+  TMimePart* part;
+  int first;
+  int last = -1;
+  int pre = -1;
+  int post = -1;
+  int body = -1;
+};
+
+// The tree is written depth first from an explicit stack into one new list:
+// a part's head (headers, blank line, preamble) before its children, its
+// tail (closing delimiter, PostPart, PartBody) after them. Unchanged lines
+// are entries showing the bytes where they already stand. Every part below
+// this one then gets as its Lines the range of that list it was written to,
+// and PrePart, PostPart and PartBody become ranges of it too, so no level
+// copies the text of the levels below it and the entries that decomposition
+// made can go. Nothing is changed until the whole text is made: running out
+// of memory leaves every list as it was.
 void TMimePart::ComposeParts() {
   struct Frame {
-    TMimePart* part;
+    std::size_t written;  // index into written
     int next;
     int end;
   };
+  TLineList out;
+  out.Reserve(ComposedLinesEstimate());
+  std::vector<Written> written;
   std::vector<Frame> stack;
-  auto enter = [&stack](TMimePart* part) {
-    part->ComposeHead();
+  auto enter = [&](TMimePart* part) {
+    written.push_back({part, out.Count()});
+    part->ComposeHead(out, written.back());
     int end = 0;
     if (part->PrimaryCode == MP_MULTIPART) end = part->GetSubPartCount();
     if (part->PrimaryCode == MP_MESSAGE) end = std::min(1, part->GetSubPartCount());
-    stack.push_back({part, 0, end});
+    stack.push_back({written.size() - 1, 0, end});
   };
   enter(this);
   while (!stack.empty()) {
     Frame& top = stack.back();
+    TMimePart* part = written[top.written].part;
     if (top.next < top.end) {
-      TMimePart* parent = top.part;
-      TMimePart* child = parent->GetSubPart(top.next++);
-      if (parent->PrimaryCode == MP_MULTIPART) parent->Lines.Add("--" + parent->Boundary);
+      TMimePart* child = part->GetSubPart(top.next++);
+      if (part->PrimaryCode == MP_MULTIPART) out.Add("--" + part->Boundary);
       enter(child);
       continue;
     }
-    TMimePart* done = top.part;
-    done->ComposeTail();
+    part->ComposeTail(out, written[top.written]);
+    written[top.written].last = out.Count();
     stack.pop_back();
-    if (!stack.empty()) stack.back().part->Lines.AddLines(done->Lines);
   }
+  Lines = std::move(out);
+  for (const Written& w : written) w.part->ShowComposed(Lines, w, w.part != this);
 }
 
-void TMimePart::ComposeHead() {
+// Points this part's lists at the ranges of composed it was written to; the
+// lines are the same, only their entries change.
+void TMimePart::ShowComposed(const TLineList& composed, const Written& w, bool lines) {
+  auto show = [&composed](TLineList& list, int first) {
+    if (first < 0) return;
+    const int count = list.Count();
+    list.Clear();
+    list.AddRange(composed, first, first + count);
+  };
+  show(PrePart, w.pre);
+  show(PostPart, w.post);
+  show(PartBody, w.body);
+  if (!lines) return;
   Lines.Clear();
-  for (std::string_view header : Headers) AppendFoldedHeader(header, MaxLineLength, Lines);
-  Lines.Add("");
-  if (PrimaryCode == MP_MULTIPART) Lines.AddLines(PrePart);
+  Lines.AddRange(composed, w.first, w.last);
+}
+
+// The lines ComposeParts will write, give or take header folding, so that
+// its list is allocated about once.
+std::size_t TMimePart::ComposedLinesEstimate() {
+  std::size_t lines = 0;
+  std::vector<const TMimePart*> pending{this};
+  while (!pending.empty()) {
+    const TMimePart* part = pending.back();
+    pending.pop_back();
+    lines += 4 + static_cast<std::size_t>(part->Headers.Count()) * 2 +
+             static_cast<std::size_t>(part->PrePart.Count() + part->PostPart.Count() +
+                                      part->PartBody.Count());
+    for (const auto& child : part->sub_parts_) pending.push_back(child.get());
+  }
+  return lines;
+}
+
+void TMimePart::ComposeHead(TLineList& out, Written& w) const {
+  for (std::string_view header : Headers) AppendFoldedHeader(header, MaxLineLength, out);
+  out.Add("");
+  if (PrimaryCode != MP_MULTIPART) return;
+  w.pre = out.Count();
+  out.AddLines(PrePart);
 }
 
 // A message part writes its embedded message (its first child) instead of
 // PartBody; one without any child writes PartBody, so that its text is not
 // lost.
-void TMimePart::ComposeTail() {
+void TMimePart::ComposeTail(TLineList& out, Written& w) const {
   if (PrimaryCode == MP_MULTIPART) {
-    Lines.Add("--" + Boundary + "--");
-    Lines.AddLines(PostPart);
+    out.Add("--" + Boundary + "--");
+    w.post = out.Count();
+    out.AddLines(PostPart);
   }
-  if (PrimaryCode != MP_MESSAGE || sub_parts_.empty()) Lines.AddLines(PartBody);
+  if (PrimaryCode == MP_MESSAGE && !sub_parts_.empty()) return;
+  w.body = out.Count();
+  out.AddLines(PartBody);
 }
 
 }  // namespace quendrix

@@ -3,9 +3,12 @@
 //
 // Nesting: decomposition works from an explicit list of parts still to do,
 // so no mail can drive it into deep recursion. Depth is capped at
-// kMaxPartNesting below the part decomposed: every child holds its own copy
-// of its text, so each level costs a copy of what lies below it. A multipart
-// or message part at the cap keeps its whole body as an opaque PartBody.
+// kMaxPartNesting below the part decomposed; a multipart or message part at
+// the cap keeps its whole body as an opaque PartBody.
+//
+// Copies: a child's Lines is a range of its parent's, and PrePart, PartBody
+// and trimmed lines show the same bytes, so the mail's text is held once
+// however deep the tree.
 #include <algorithm>
 #include <utility>
 
@@ -30,12 +33,6 @@ std::string_view TrimRightView(std::string_view line) {
 int SkipBlankLines(const TLineList& lines, int x) {
   while (x < lines.Count() && IsBlank(lines[x])) ++x;
   return x;
-}
-
-// Copies lines [first, last) of source to the end of target, trimmed right.
-void AppendTrimmedRight(const TLineList& source, int first, int last, TLineList& target) {
-  target.Reserve(static_cast<std::size_t>(target.Count() + std::max(0, last - first)));
-  for (int x = first; x < last; ++x) target.Add(std::string(TrimRightView(source[x])));
 }
 
 }  // namespace
@@ -90,14 +87,14 @@ int TMimePart::ReadHeaderBlock() {
 int TMimePart::ReadPreamble(int x) {
   x = SkipBlankLines(Lines, x);
   const std::string open = "--" + Boundary;
-  while (x < Lines.Count()) {
-    const std::string_view line = TrimRightView(Lines[x]);
-    ++x;
-    if (line == open) break;
-    PrePart.Add(std::string(line));
+  const int first = x;
+  while (x < Lines.Count() && TrimRightView(Lines[x]) != open) ++x;
+  PrePart.AddRangeTrimmedRight(Lines, first, x);
+  for (std::string_view line : PrePart) {
+    if (attach_inside_) break;
     NoteUUcode(line);
   }
-  return x;
+  return x < Lines.Count() ? x + 1 : x;
 }
 
 // Every line that begins with "--" + Boundary ends a body part; only one that
@@ -128,12 +125,12 @@ void TMimePart::ReadRest(int x, int depth, std::vector<Pending>& pending) {
   x = SkipBlankLines(Lines, x);
   if (PrimaryCode == MP_MESSAGE) {
     TMimePart* child = AddSubPart();
-    AppendTrimmedRight(Lines, x, Lines.Count(), child->Lines);
+    child->Lines.AddRangeTrimmedRight(Lines, x, Lines.Count());
     StringsTrim(child->Lines);
     pending.push_back({child, depth + 1});
     return;
   }
-  AppendTrimmedRight(Lines, x, Lines.Count(), PartBody);
+  PartBody.AddRangeTrimmedRight(Lines, x, Lines.Count());
   for (std::string_view line : PartBody) {
     if (attach_inside_) break;
     NoteUUcode(line);

@@ -5,7 +5,8 @@
 #   scripts/install-deps.sh fuzz   that, and clang with libFuzzer for `make fuzz`
 set -eu
 PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
-g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 xvfb x11-apps python3"
+g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 xvfb x11-apps g++-multilib qemu-user \
+python3"
 for extra in "$@"; do
   case "$extra" in
     fuzz) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;

@@ -1,65 +1,319 @@
 #include "linelist.h"
 
 #include <algorithm>
+#include <cstring>
+#include <stdexcept>
 
 namespace quendrix {
 
+namespace {
+
+// Lines at least this long get a buffer of their own (moved in when the
+// caller hands over a std::string); shorter ones share growing chunks.
+constexpr std::size_t kOwnBufferLine = 1024;
+constexpr std::size_t kFirstChunk = 256;
+constexpr std::size_t kLargestChunk = 256 * 1024;
+
+bool IsBreak(char c) {
+  return c == '\r' || c == '\n';
+}
+
+// Whether any byte of word is CR or LF (the zero-byte test of "Bit Twiddling
+// Hacks", on word ^ CR and word ^ LF).
+bool HasBreak(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const std::uint64_t cr = word ^ (kOnes * '\r');
+  const std::uint64_t lf = word ^ (kOnes * '\n');
+  return (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+}
+
+// The index of the first CR or LF of data at or after i, or size.
+std::size_t NextBreak(const char* data, std::size_t i, std::size_t size) {
+  while (i + 8 <= size) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    if (HasBreak(word)) break;
+    i += 8;
+  }
+  while (i < size && !IsBreak(data[i])) ++i;
+  return i;
+}
+
+// Calls line(start, size) for each line of text, split as SetText says.
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine line) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t start = 0;
+  for (std::size_t i = NextBreak(data, 0, size); i < size; i = NextBreak(data, i, size)) {
+    line(start, i - start);
+    if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
+    start = ++i;
+  }
+  if (start < size) line(start, size - start);
+}
+
+}  // namespace
+
+TLineList::TLineList(TLineList&& other) noexcept
+    : store_(std::move(other.store_)), first_(other.first_), count_(other.count_) {
+  other.first_ = 0;
+  other.count_ = 0;
+}
+
+TLineList& TLineList::operator=(TLineList&& other) noexcept {
+  if (this != &other) {
+    store_ = std::move(other.store_);
+    first_ = other.first_;
+    count_ = other.count_;
+    other.first_ = 0;
+    other.count_ = 0;
+  }
+  return *this;
+}
+
+TLineList::Store& TLineList::Own() {
+  if (!store_) {
+    store_ = std::make_shared<Store>();
+    first_ = 0;
+    count_ = 0;
+    return *store_;
+  }
+  if (store_.use_count() > 1) {
+    auto fresh = std::make_shared<Store>();
+    const auto from = store_->entries.begin() + static_cast<std::ptrdiff_t>(first_);
+    fresh->entries.assign(from, from + static_cast<std::ptrdiff_t>(count_));
+    AdoptBuffersOf(*fresh, *store_);
+    store_ = std::move(fresh);
+    first_ = 0;
+    return *store_;
+  }
+  Store& store = *store_;
+  if (first_ != 0 || first_ + count_ != store.entries.size()) {
+    const auto begin = store.entries.begin();
+    const auto from = begin + static_cast<std::ptrdiff_t>(first_);
+    const auto to = from + static_cast<std::ptrdiff_t>(count_);
+    store.entries.erase(to, store.entries.end());
+    store.entries.erase(begin, from);
+    first_ = 0;
+  }
+  return store;
+}
+
+TLineList::Entry TLineList::Keep(Store& store, std::string&& line) {
+  if (line.size() < kOwnBufferLine) return Keep(store, std::string_view(line));
+  if (line.size() > kMaxLine) throw std::length_error("line of 4 GiB or more");
+  auto buffer = std::make_shared<std::string>(std::move(line));
+  store.own.push_back(buffer);
+  return {buffer->data(), static_cast<std::uint32_t>(buffer->size())};
+}
+
+// Chunks are filled only within the capacity they were made with, so the
+// bytes of a kept line never move.
+TLineList::Entry TLineList::Keep(Store& store, std::string_view line) {
+  if (line.size() > kMaxLine) throw std::length_error("line of 4 GiB or more");
+  if (line.size() >= kOwnBufferLine) return Keep(store, std::string(line));
+  std::string* chunk = store.own.empty() ? nullptr : store.own.back().get();
+  if (chunk == nullptr || chunk->capacity() - chunk->size() < line.size() ||
+      chunk->capacity() < kFirstChunk) {
+    const std::size_t last = chunk == nullptr ? 0 : chunk->capacity();
+    const std::size_t capacity =
+        std::max(line.size(), std::clamp(last * 2, kFirstChunk, kLargestChunk));
+    auto fresh = std::make_shared<std::string>();
+    fresh->reserve(capacity);
+    store.own.push_back(fresh);
+    chunk = fresh.get();
+  }
+  const char* data = chunk->data() + chunk->size();
+  chunk->append(line);
+  return {data, static_cast<std::uint32_t>(line.size())};
+}
+
+void TLineList::AddForeign(Store& store, const std::vector<Buffer>& buffers) {
+  store.foreign.insert(store.foreign.end(), buffers.begin(), buffers.end());
+  if (store.foreign.size() <= 2 * store.foreign_unique + 16) return;
+  std::sort(store.foreign.begin(), store.foreign.end());
+  store.foreign.erase(std::unique(store.foreign.begin(), store.foreign.end()), store.foreign.end());
+  store.foreign_unique = store.foreign.size();
+}
+
+void TLineList::AdoptBuffersOf(Store& store, const Store& other) {
+  AddForeign(store, other.foreign);
+  AddForeign(store, std::vector<Buffer>(other.own.begin(), other.own.end()));
+}
+
+void TLineList::Set(int index, std::string line) {
+  Store& store = Own();
+  const Entry entry = Keep(store, std::move(line));
+  Entry& old = store.entries[static_cast<std::size_t>(index)];
+  old = entry;
+}
+
+void TLineList::Add(std::string line) {
+  Store& store = Own();
+  store.entries.push_back(Keep(store, std::move(line)));
+  ++count_;
+}
+
+void TLineList::Add(std::string_view line) {
+  Store& store = Own();
+  store.entries.push_back(Keep(store, line));
+  ++count_;
+}
+
 void TLineList::Insert(int index, std::string line) {
-  lines_.insert(lines_.begin() + index, std::move(line));
+  Store& store = Own();
+  const Entry entry = Keep(store, std::move(line));
+  store.entries.insert(store.entries.begin() + index, entry);
+  ++count_;
 }
 
 void TLineList::Delete(int index) {
-  lines_.erase(lines_.begin() + index);
+  if (count_ == 1) {
+    Clear();
+    return;
+  }
+  if (index == 0) {
+    ++first_;
+    --count_;
+    return;
+  }
+  if (static_cast<std::size_t>(index) + 1 == count_) {
+    --count_;
+    return;
+  }
+  Store& store = Own();
+  store.entries.erase(store.entries.begin() + index);
+  --count_;
+}
+
+void TLineList::Clear() {
+  store_.reset();
+  first_ = 0;
+  count_ = 0;
+}
+
+void TLineList::Reserve(std::size_t count) {
+  Own().entries.reserve(count);
 }
 
 void TLineList::AddLines(const TLineList& other) {
-  lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
+  AddRange(other, 0, other.Count());
 }
 
 void TLineList::AddRange(const TLineList& other, int first, int last) {
-  lines_.insert(lines_.end(), other.lines_.begin() + first, other.lines_.begin() + last);
+  if (first >= last) return;
+  if (count_ == 0 && this != &other) {
+    store_ = other.store_;
+    first_ = other.first_ + static_cast<std::size_t>(first);
+    count_ = static_cast<std::size_t>(last - first);
+    return;
+  }
+  InsertRange(Count(), other, first, last);
 }
 
 void TLineList::InsertLines(int index, const TLineList& other) {
-  lines_.insert(lines_.begin() + index, other.lines_.begin(), other.lines_.end());
+  InsertRange(index, other, 0, other.Count());
+}
+
+// Lines first .. last - 1 of other (which may be this list) before index.
+void TLineList::InsertRange(int index, const TLineList& other, int first, int last) {
+  if (first >= last) return;
+  // Held so that other's entries and buffers outlive the changes below.
+  const std::shared_ptr<Store> source = other.store_;
+  const auto from = source->entries.begin() + static_cast<std::ptrdiff_t>(other.first_ + first);
+  std::vector<Entry> added(from, from + (last - first));
+  Store& store = Own();
+  if (source != store_) AdoptBuffersOf(store, *source);
+  store.entries.insert(store.entries.begin() + index, added.begin(), added.end());
+  count_ += added.size();
+}
+
+void TLineList::AddRangeTrimmedRight(const TLineList& other, int first, int last) {
+  auto needs_trim = [](std::string_view line) {
+    return !line.empty() && static_cast<unsigned char>(line.back()) <= 32;
+  };
+  bool clean = true;
+  for (int i = first; i < last && clean; ++i) clean = !needs_trim(other[i]);
+  if (clean) {
+    AddRange(other, first, last);
+    return;
+  }
+  const std::size_t at = count_;
+  InsertRange(Count(), other, first, last);
+  // InsertRange left the store this list's alone, starting at first_ == 0.
+  for (std::size_t i = at; i < count_; ++i) {
+    Entry& e = store_->entries[i];
+    while (e.size > 0 && static_cast<unsigned char>(e.data[e.size - 1]) <= 32) --e.size;
+  }
 }
 
 std::size_t TLineList::TextSize() const {
-  std::size_t total = 0;
-  for (const auto& line : lines_) total += line.size() + 2;
+  std::size_t total = 2 * count_;
+  for (std::size_t i = 0; i < count_; ++i) total += store_->entries[first_ + i].size;
   return total;
 }
 
 void TLineList::AppendText(std::string& out) const {
-  for (const auto& line : lines_) {
-    out += line;
-    out += "\r\n";
+  const std::size_t start = out.size();
+  out.resize(start + TextSize());
+  char* dest = out.data() + start;
+  for (std::size_t i = 0; i < count_; ++i) {
+    const std::string_view line = View(store_->entries[first_ + i]);
+    if (!line.empty()) std::memcpy(dest, line.data(), line.size());
+    dest += line.size();
+    *dest++ = '\r';
+    *dest++ = '\n';
   }
 }
 
 std::string TLineList::Text() const {
   std::string text;
-  text.reserve(TextSize());
   AppendText(text);
   return text;
 }
 
 void TLineList::SetText(std::string_view text) {
-  lines_.clear();
-  AddText(text);
+  SetText(std::string(text));
+}
+
+void TLineList::SetText(std::string&& text) {
+  Clear();
+  if (text.empty()) return;
+  SplitInto(std::make_shared<const std::string>(std::move(text)));
 }
 
 void TLineList::AddText(std::string_view text) {
-  std::size_t start = 0;
-  const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') continue;
-    lines_.emplace_back(text.substr(start, i - start));
-    if (c == '\r' && i + 1 < size && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < size) lines_.emplace_back(text.substr(start));
+  if (text.empty()) return;
+  SplitInto(std::make_shared<const std::string>(text));
+}
+
+// Appends the lines of text, counted first so that the entries are
+// allocated once.
+void TLineList::SplitInto(const Buffer& text) {
+  std::size_t lines = 0;
+  ForEachLine(*text, [&lines](std::size_t, std::size_t size) {
+    if (size > kMaxLine) throw std::length_error("line of 4 GiB or more");
+    ++lines;
+  });
+  Store& store = Own();
+  const std::size_t needed = store.entries.size() + lines;
+  if (store.entries.capacity() < needed)
+    store.entries.reserve(std::max(needed, 2 * store.entries.size()));
+  AddForeign(store, {text});
+  const char* data = text->data();
+  ForEachLine(*text, [&](std::size_t start, std::size_t size) {
+    store.entries.push_back({data + start, static_cast<std::uint32_t>(size)});
+  });
+  count_ += lines;
+}
+
+std::vector<std::string> TLineList::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(count_);
+  for (std::string_view line : *this) lines.emplace_back(line);
+  return lines;
 }
 
 bool operator==(const TLineList& a, const TLineList& b) {

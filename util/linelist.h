@@ -1,8 +1,18 @@
 // An ordered list of byte strings: the lines of a mail, a header or a body.
+//
+// A line is a view of bytes that some buffer owns. The list shares its
+// entries and buffers with the lists it was copied or cut from, and only
+// lines that are really added or changed get new bytes: loading a mail keeps
+// one buffer and one small entry per line; a copy, or a range of another
+// list taken into an empty one, costs no entries at all. The first change of
+// a shared list gives it entries of its own (copy on write), still pointing
+// at the same bytes.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,31 +23,40 @@ class TLineList {
  public:
   TLineList() = default;
   explicit TLineList(std::string_view text) { SetText(text); }
+  TLineList(const TLineList& other) = default;
+  TLineList(TLineList&& other) noexcept;
+  TLineList& operator=(const TLineList& other) = default;
+  TLineList& operator=(TLineList&& other) noexcept;
+  ~TLineList() = default;
 
-  int Count() const { return static_cast<int>(lines_.size()); }
-  bool Empty() const { return lines_.empty(); }
+  int Count() const { return static_cast<int>(count_); }
+  bool Empty() const { return count_ == 0; }
   // A view of one line; it stays valid until that line is replaced or
   // deleted, or the list is cleared, assigned or destroyed. Const, so that
   // `list[i] = "x"` does not compile: use Set.
   const std::string_view operator[](int index) const {
-    return lines_[static_cast<std::size_t>(index)];
+    return View(store_->entries[first_ + static_cast<std::size_t>(index)]);
   }
   // The last line; the list must not be empty.
-  std::string_view Back() const { return lines_.back(); }
+  std::string_view Back() const { return (*this)[Count() - 1]; }
 
-  void Set(int index, std::string line) {
-    lines_[static_cast<std::size_t>(index)] = std::move(line);
-  }
-  void Add(std::string line) { lines_.push_back(std::move(line)); }
-  void Add(std::string_view line) { lines_.emplace_back(line); }
-  void Add(const char* line) { lines_.emplace_back(line); }
+  void Set(int index, std::string line);
+  void Add(std::string line);
+  void Add(std::string_view line);
+  void Add(const char* line) { Add(std::string_view(line)); }
   void Insert(int index, std::string line);
+  // Removing the first or the last line of a shared list only narrows it.
   void Delete(int index);
-  void Clear() { lines_.clear(); }
-  void Reserve(std::size_t count) { lines_.reserve(count); }
+  void Clear();
+  void Reserve(std::size_t count);
   void AddLines(const TLineList& other);
-  // Appends lines first .. last - 1 of other.
+  // Appends lines first .. last - 1 of other. Into an empty list this shares
+  // other's entries instead of copying them.
   void AddRange(const TLineList& other, int first, int last);
+  // Appends lines first .. last - 1 of other without their trailing bytes
+  // of codes 0-32; the lines still show other's bytes, only shorter. Into an
+  // empty list, when no line has such bytes, other's entries are shared.
+  void AddRangeTrimmedRight(const TLineList& other, int first, int last);
   // Inserts every line of other before index, in order.
   void InsertLines(int index, const TLineList& other);
 
@@ -51,12 +70,16 @@ class TLineList {
   // Replaces the list with the lines of text, split at CR LF, at a lone CR
   // and at a lone LF. A final line break adds no empty line:
   // "a\r\nb" and "a\r\nb\r\n" both give {"a", "b"}; "" gives {}.
+  // The string_view form copies text once; the std::string&& form takes the
+  // string over and copies nothing.
   void SetText(std::string_view text);
+  void SetText(std::string&& text);
+  void SetText(const char* text) { SetText(std::string_view(text)); }
   // Appends the lines of text, split as by SetText.
   void AddText(std::string_view text);
 
   // A copy of the lines as owned strings (tests and small lists).
-  std::vector<std::string> Lines() const { return {lines_.begin(), lines_.end()}; }
+  std::vector<std::string> Lines() const;
 
   class const_iterator {
    public:
@@ -105,7 +128,47 @@ class TLineList {
   friend bool operator==(const TLineList& a, const TLineList& b);
 
  private:
-  std::vector<std::string> lines_;
+  using Buffer = std::shared_ptr<const std::string>;
+  // One line: where its bytes are and how many (below 4 GiB). Packed to 4
+  // bytes so that a line costs 12 bytes on 64-bit systems (8 on 32-bit)
+  // beside its text.
+#pragma pack(push, 4)
+  struct Entry {
+    const char* data;
+    std::uint32_t size;
+  };
+#pragma pack(pop)
+  static constexpr std::uint64_t kMaxLine = 0xFFFFFFFFu;
+  static std::string_view View(const Entry& e) {
+    return {e.data, e.size};
+  }
+
+  // The entries and the buffers their bytes live in: buffers shared with
+  // other lists (foreign), and the store's own, which it fills with the
+  // lines added to it (appended within their capacity, so bytes never move).
+  // Bytes of replaced or deleted lines stay until the store goes: a view
+  // of a line stays valid as long as the line is there.
+  struct Store {
+    std::vector<Entry> entries;
+    std::vector<Buffer> foreign;
+    std::size_t foreign_unique = 0;  // foreign is free of duplicates up to here
+    std::vector<std::shared_ptr<std::string>> own;
+  };
+
+  // Makes the store this list's alone and exactly its range, so it may change.
+  Store& Own();
+  // An entry for line, its bytes copied into (or, when large, moved into) an
+  // own buffer of store.
+  static Entry Keep(Store& store, std::string&& line);
+  static Entry Keep(Store& store, std::string_view line);
+  static void AddForeign(Store& store, const std::vector<Buffer>& buffers);
+  static void AdoptBuffersOf(Store& store, const Store& other);
+  void SplitInto(const Buffer& text);
+  void InsertRange(int index, const TLineList& other, int first, int last);
+
+  std::shared_ptr<Store> store_;
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
 };
 
 }  // namespace quendrix

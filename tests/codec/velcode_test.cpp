@@ -318,5 +318,24 @@ TEST(VelcodeXX, FullLinesRoundTripEveryByte) {
   EXPECT_EQ(decoded, bytes);
 }
 
+// A body decoded in pieces gives what it gives whole, wherever it is cut,
+// padding and strangers included.
+TEST(Velcode, Base64InPiecesAgreesWithTheWhole) {
+  const std::string text = "YWJj\r\nZGVm Z2g=\r\nYQ==YQ==\r\n*aW\tp";
+  for (std::size_t a = 0; a <= text.size(); ++a) {
+    for (std::size_t b = a; b <= text.size(); ++b) {
+      TSextetState state;
+      std::string out(Base64DecodedBound(text.size()), '\0');
+      char* end = out.data();
+      end = DecodeBase64Piece(std::string_view(text).substr(0, a), state, end);
+      end = DecodeBase64Piece(std::string_view(text).substr(a, b - a), state, end);
+      end = DecodeBase64Piece(std::string_view(text).substr(b), state, end);
+      end = DecodeBase64End(state, end);
+      out.resize(static_cast<std::size_t>(end - out.data()));
+      ASSERT_EQ(out, DecodeBase64(text)) << a << " " << b;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quendrix

@@ -55,6 +55,91 @@ TEST(LineList, KeepsEveryByte) {
   EXPECT_EQ(list[0], text);
 }
 
+TEST(LineList, TakesOverAMovedTextWithoutCopyingIt) {
+  std::string text(1000, 'x');
+  text += "\r\nsecond";
+  const char* bytes = text.data();
+  TLineList list;
+  list.SetText(std::move(text));
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[0].data(), bytes);
+  EXPECT_EQ(list[1].data(), bytes + 1002);
+}
+
+TEST(LineList, CopiesAndRangesShowTheSameBytes) {
+  const TLineList source("a\r\nb\r\nc\r\nd");
+  TLineList copy = source;
+  TLineList range;
+  range.AddRange(source, 1, 3);
+  EXPECT_EQ(copy[2].data(), source[2].data());
+  ASSERT_EQ(range.Lines(), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(range[0].data(), source[1].data());
+}
+
+// A change to a list that shares its lines never shows in the others.
+TEST(LineList, ChangesStayInTheListChanged) {
+  const TLineList source("a\r\nb\r\nc\r\nd");
+  using Change = void (*)(TLineList&);
+  const Change changes[] = {
+      [](TLineList& l) { l.Set(1, "X"); },     [](TLineList& l) { l.Add("X"); },
+      [](TLineList& l) { l.Insert(0, "X"); },  [](TLineList& l) { l.Delete(1); },
+      [](TLineList& l) { l.Delete(0); },       [](TLineList& l) { l.Delete(l.Count() - 1); },
+      [](TLineList& l) { l.AddLines(l); },     [](TLineList& l) { l.InsertLines(1, l); },
+      [](TLineList& l) { l.AddText("X\nY"); }, [](TLineList& l) { l.Clear(); },
+  };
+  for (const Change change : changes) {
+    TLineList copy = source;
+    TLineList range;
+    range.AddRange(source, 1, 3);
+    change(copy);
+    change(range);
+    EXPECT_EQ(source.Lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  }
+  TLineList twice = source;
+  twice.AddLines(twice);
+  EXPECT_EQ(twice.Text(), "a\r\nb\r\nc\r\nd\r\na\r\nb\r\nc\r\nd\r\n");
+  TLineList inside;
+  inside.AddRange(source, 1, 3);
+  inside.InsertLines(1, inside);
+  EXPECT_EQ(inside.Lines(), (std::vector<std::string>{"b", "b", "c", "c"}));
+}
+
+TEST(LineList, TrimmedRangesShortenTheLinesWhereTheyStand) {
+  const TLineList source("a \r\n b\t\r\n\r\nc");
+  TLineList trimmed;
+  trimmed.Add("first");
+  trimmed.AddRangeTrimmedRight(source, 0, 4);
+  EXPECT_EQ(trimmed.Lines(), (std::vector<std::string>{"first", "a", " b", "", "c"}));
+  EXPECT_EQ(trimmed[2].data(), source[1].data());
+  EXPECT_EQ(source[0], "a ");
+  TLineList clean;
+  clean.AddRangeTrimmedRight(source, 2, 4);
+  EXPECT_EQ(clean[1].data(), source[3].data());
+}
+
+// A view of a line stays good while the line is there, however often the
+// list changes around it (copies made, other lines replaced and added).
+TEST(LineList, ViewsOutliveChangesToOtherLines) {
+  TLineList list("loaded\r\nchange");
+  list.Add(std::string(100, 'k'));
+  list.Add(std::string(3000, 'b'));
+  const std::string_view loaded = list[0];
+  const std::string_view added = list[2];
+  const std::string_view big = list[3];
+  {
+    const TLineList copy = list;  // the next change copies the entries
+    for (int i = 0; i < 20000; ++i) {
+      list.Set(1, std::string(i % 2 ? 200 : 2000, static_cast<char>('a' + i % 26)));
+      list.Add("more");
+    }
+  }
+  list.Delete(4);
+  EXPECT_EQ(loaded, "loaded");
+  EXPECT_EQ(added, std::string(100, 'k'));
+  EXPECT_EQ(big, std::string(3000, 'b'));
+  EXPECT_EQ(list[1], std::string(200, static_cast<char>('a' + 19999 % 26)));
+}
+
 TEST(MemStream, WritesAtPositionAndGrows) {
   TMemStream stream;
   stream.Write("hello");

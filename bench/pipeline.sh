@@ -1,0 +1,44 @@
+#!/bin/sh
+# The whole pipeline on generated mails, one process per measurement:
+#   bench/pipeline.sh PROGRAM [WORKDIR]
+# PROGRAM is a built mime_pipeline. For each workload it prints the median of
+# three runs: the pipeline's seconds, MB/s and peak memory as a multiple of
+# the mail, and the baseline (reading the file and copying it) from the same
+# run. Workloads at scale 2 show whether the cost is linear. The generated
+# mails are kept in WORKDIR when one is given, else removed at the end.
+set -eu
+program="$1"
+# Memory-backed when there is one, so that writing pictures measures no disk.
+shm=/dev/shm
+[ -d "$shm" ] && [ -w "$shm" ] || shm="${TMPDIR:-/tmp}"
+work="${2:-$shm/quendrix-pipeline}"
+mkdir -p "$work/out"
+
+# median of three "seconds=S peak_x_mail=P mail_bytes=B" lines: field $1
+median() { sort -t= -k2 -g | sed -n 2p; }
+
+measure() {  # measure NAME SCALE REPEAT
+  mail="$work/$1-$2.eml"
+  [ -f "$mail" ] || "$program" gen "$1" "$2" "$mail"
+  base=$(for i in 1 2 3; do "$program" copy "$mail" "$3"; done | median)
+  run=$(for i in 1 2 3; do "$program" run "$mail" "$work/out" "$3"; done | median)
+  echo "$1 $2 $3 $run $base" | awk '{
+    split($4, s, "="); split($5, p, "="); split($6, b, "="); split($7, bs, "=")
+    mb = b[2] * $3 / 1e6
+    printf "%-5s x%-2s %8.1f MB %8.3f s %8.1f MB/s %7.2f x %8.1f MB %8.3f s %6.1f x\n",
+           $1, $2, b[2] / 1e6, s[2], mb / s[2], p[2], p[2] * b[2] / 1e6, bs[2], s[2] / bs[2]
+  }'
+}
+
+echo "                                                  peak memory     baseline: read + copy"
+echo "workload      mail size   pipeline   throughput   x mail       MB     time  pipeline/it"
+measure big 1 1
+measure big 2 1
+measure uu 1 1
+measure uu 2 1
+measure wide 1 1
+measure wide 2 1
+measure deep 1 1
+measure deep 2 1
+measure many 1 20000
+if [ $# -ge 2 ]; then rm -rf "$work/out"; else rm -rf "$work"; fi
