@@ -7,7 +7,7 @@
 JOBS ?= $(shell nproc)
 SAMPLES = samples/multipart-two-picture-attachments.eml samples/plain-text-uu-gif.eml
 
-.PHONY: test deps linux asan win64 win32 crosscheck demo dist bench format clean
+.PHONY: test deps linux asan win64 win32 crosscheck demo dist bench fuzz differential format clean
 
 # The Linux tests run last so their summary closes the output.
 test: deps win32 win64 asan crosscheck linux
@@ -58,6 +58,25 @@ bench: deps
 	scripts/run-benchmarks.sh build/bench
 	bench/pipeline.sh build/bench/bench/mime_pipeline
 	scripts/check-32bit.sh
+
+# Every fuzz harness under libFuzzer with ASan+UBSan (clang), FUZZ_TIME seconds
+# each; FUZZ_HARNESSES="message ini" picks some. Findings land in build/fuzz/fuzz-out.
+FUZZ_TIME ?= 60
+fuzz:
+	@scripts/install-deps.sh fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_TIME=$(FUZZ_TIME) scripts/run-fuzz.sh build/fuzz $(FUZZ_HARNESSES)
+
+# The differential test against Python's email package with many more mails
+# than `make test` renders: DIFF_MAILS mails from seed DIFF_SEED on.
+DIFF_MAILS ?= 2000
+DIFF_SEED ?= 1
+differential: deps
+	cmake --preset linux
+	cmake --build --preset linux -j $(JOBS)
+	QUENDRIX_DIFF_MAILS=$(DIFF_MAILS) QUENDRIX_DIFF_SEED=$(DIFF_SEED) \
+	  ctest --preset linux -R differential_render --timeout 86400
 
 format:
 	find util codec mime render settings plugin platform host tests bench fuzz \

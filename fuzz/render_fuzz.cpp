@@ -1,88 +1,253 @@
-// The whole render on arbitrary bytes: a host that serves the input as the
-// mail source, a private temporary folder, every switch on. RenderMail must
-// come back on any input, freeing what the host handed out, and whatever it
-// gives back must read again.
+// The whole render on an arbitrary mail: RenderMail against an in-process
+// fake host that serves the input as the mail source and a scratch folder as
+// its temporary folder. The input's size picks the switches, so any mail file
+// is a seed as it stands. It aborts when
+// - a file appears outside the temporary folder, or one in it has a name
+//   that Windows could not create;
+// - the host is called out of order: the source first, names and the folder
+//   while the mail is walked, the charset block before the new source, the
+//   new source at most once and as "TEMP", then only frees, the source's first;
+// - a block from the host is not freed, or freed twice, or never was the host's;
+// - a message box shows up, although nothing in a private folder can fail;
+// - the new source lacks the marker, or renders again to anything but
+//   "unchanged".
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Bksetting.h"
 #include "beckyapi.h"
+#include "calendar.h"
+#include "mimeinln.h"
 #include "mimemess.h"
 #include "platform.h"
 #include "rendermail.h"
+#include "scratch_folder.h"
+#include "strutil.h"
 
 using namespace quendrix;
 
 namespace {
 
-std::string g_source;
-std::string g_folder;
-std::string g_result;
-int g_blocks = 0;
+void Check(bool holds, const char* rule) {
+  if (holds) return;
+  std::fprintf(stderr, "broken: %s\n", rule);
+  std::abort();
+}
 
-char* QUENDRIX_STDCALL GetSource(const char*) {
-  char* block = static_cast<char*>(std::malloc(g_source.size() + 1));
-  std::memcpy(block, g_source.c_str(), g_source.size() + 1);
-  ++g_blocks;
+// What the fake host knows and has seen during one render.
+struct FakeHost {
+  std::string source;             // what BKA_GetSource serves
+  std::string temp_folder;        // ends with the path separator
+  std::string decoded;            // the last BKA_MIMEHeader result
+  std::set<void*> blocks;         // handed out, not yet freed
+  void* source_block = nullptr;   // from BKA_GetSource
+  void* charset_block = nullptr;  // from BKA_Alloc
+  std::optional<std::string> new_source;
+  int get_source_calls = 0;
+  bool freeing = false;               // the first BKA_Free came
+  std::vector<std::string> messages;  // message boxes shown
+};
+
+FakeHost host;
+
+void* HandOut(std::size_t size) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  host.blocks.insert(block);
   return block;
 }
-void QUENDRIX_STDCALL SetSource(const char*, const char* source) {
-  g_result = source;
+
+// Any call but BKA_Free: the render has not started freeing yet.
+void Asked(bool needs_source = true) {
+  Check(!host.freeing, "the host is called after the frees began");
+  if (needs_source) Check(host.get_source_calls == 1, "the host is called before BKA_GetSource");
 }
+
+char* QUENDRIX_STDCALL GetSource(const char* mail_id) {
+  Asked(false);
+  Check(++host.get_source_calls == 1, "BKA_GetSource is called once");
+  Check(mail_id != nullptr && std::string_view(mail_id) == "1", "the mail id is passed on");
+  auto* text = static_cast<char*>(HandOut(host.source.size() + 1));
+  std::memcpy(text, host.source.c_str(), host.source.size() + 1);
+  host.source_block = text;
+  return text;
+}
+
 const char* QUENDRIX_STDCALL GetTempFolder() {
-  return g_folder.c_str();
+  Asked();
+  Check(!host.new_source, "the temporary folder is asked for after BKA_SetSource");
+  return host.temp_folder.c_str();
 }
-char* QUENDRIX_STDCALL MIMEHeader(const char* text, char*, int, int) {
-  return const_cast<char*>(text);
+
+char* QUENDRIX_STDCALL MIMEHeader(const char* text, char* charset, int charset_size, int header) {
+  Asked();
+  Check(!host.new_source, "a name is decoded after BKA_SetSource");
+  Check(text != nullptr, "BKA_MIMEHeader gets a text");
+  // The host decodes encoded words into its own code page.
+  host.decoded = InlineDecode(text, CP1252);
+  return host.decoded.data();
 }
+
 void* QUENDRIX_STDCALL Alloc(std::uint32_t size) {
-  ++g_blocks;
-  return std::calloc(size, 1);
+  Asked();
+  Check(host.charset_block == nullptr, "BKA_Alloc is called once");
+  Check(!host.new_source, "BKA_Alloc comes after BKA_SetSource");
+  host.charset_block = HandOut(size);
+  return host.charset_block;
 }
-int QUENDRIX_STDCALL GetCharSet(const char*, char* buffer, int size) {
-  std::strncpy(buffer, "UTF-8", static_cast<std::size_t>(size));
+
+int QUENDRIX_STDCALL GetCharSet(const char* mail_id, char* buffer, int size) {
+  Asked();
+  Check(buffer != nullptr && buffer == host.charset_block, "BKA_GetCharSet fills the block");
+  Check(size <= 30, "BKA_GetCharSet stays inside the block");
+  std::strncpy(buffer, "ISO-8859-1", static_cast<std::size_t>(size));
   return 1;
 }
+
+void QUENDRIX_STDCALL SetSource(const char* mail_id, const char* source) {
+  Asked();
+  Check(!host.new_source, "BKA_SetSource is called once");
+  Check(mail_id != nullptr && std::string_view(mail_id) == "TEMP", "BKA_SetSource gets TEMP");
+  Check(source != nullptr, "BKA_SetSource gets a source");
+  host.new_source = source;
+}
+
 void QUENDRIX_STDCALL Free(void* block) {
-  --g_blocks;
+  Check(host.blocks.erase(block) == 1, "BKA_Free of a block that is not the host's, or twice");
+  if (!host.freeing) Check(block == host.source_block, "the source is freed first");
+  host.freeing = true;
   std::free(block);
 }
 
-TBkSettingForm& Settings() {
-  static TBkSettingForm* form = [] {
-    const auto folder = std::filesystem::temp_directory_path() / "quendrix_render_fuzz";
-    std::filesystem::create_directories(folder);
-    g_folder = folder.string() + static_cast<char>(std::filesystem::path::preferred_separator);
-    BeckyApi.BKA_GetSource = &GetSource;
-    BeckyApi.BKA_SetSource = &SetSource;
-    BeckyApi.BKA_GetTempFolder = &GetTempFolder;
-    BeckyApi.BKA_MIMEHeader = &MIMEHeader;
-    BeckyApi.BKA_Alloc = &Alloc;
-    BeckyApi.BKA_GetCharSet = &GetCharSet;
-    BeckyApi.BKA_Free = &Free;
-    platform::SetMessageSink([](const std::string&) {});
-    return new TBkSettingForm(nullptr, (folder / "none.ini").string());
-  }();
-  return *form;
+void InstallFakeHost() {
+  BeckyApi = CBeckyAPI{};
+  BeckyApi.BKA_GetSource = GetSource;
+  BeckyApi.BKA_GetTempFolder = GetTempFolder;
+  BeckyApi.BKA_MIMEHeader = MIMEHeader;
+  BeckyApi.BKA_Alloc = Alloc;
+  BeckyApi.BKA_GetCharSet = GetCharSet;
+  BeckyApi.BKA_SetSource = SetSource;
+  BeckyApi.BKA_Free = Free;
 }
+
+// Windows refuses these in a file name: reserved characters, control
+// characters, a trailing dot or blank, device names with any extension.
+bool WindowsCanCreate(const std::string& name) {
+  if (name.empty() || name.size() > 255 || name.back() == '.' || name.back() == ' ') return false;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 32 || std::strchr("<>:\"/\\|?*", c) != nullptr) {
+      return false;
+    }
+  }
+  std::string stem = UpperCase(name.substr(0, name.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (const char* device : {"CON", "PRN", "AUX", "NUL"}) {
+    if (stem == device) return false;
+  }
+  return !(stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+           stem[3] >= '0' && stem[3] <= '9');
+}
+
+// The scratch folder holds only the folders down to the temporary one, and
+// that only files, each with a name Windows can create.
+void CheckFiles(const std::filesystem::path& root, const std::filesystem::path& temp) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::filesystem::path& path = entry.path();
+    if (entry.is_directory()) {
+      const auto relative = temp.lexically_relative(path);
+      Check(!relative.empty() && *relative.begin() != "..",
+            "a folder appears outside the temporary folder");
+      continue;
+    }
+    Check(path.parent_path() == temp, "a file appears outside the temporary folder");
+    Check(WindowsCanCreate(path.filename().string()), "a file name Windows cannot create");
+  }
+}
+
+// Nothing in a private folder can fail but reading the mail: a date the
+// calendar does not have stops the message reader, and the render reports
+// that once and gives nothing back.
+void CheckFailureIsTheDate(const char* source) {
+  if (host.messages.size() != 1 || host.messages[0] != "Error in refresh mail!") {
+    for (const std::string& text : host.messages)
+      std::fprintf(stderr, "message: %s\n", text.c_str());
+    Check(false, "a message box shows up");
+  }
+  Check(!host.new_source, "a failed render gives a new source");
+  TMimeMess mess;
+  mess.Lines.SetText(source);
+  try {
+    mess.DecodeMessage();
+  } catch (const EConvertError&) {
+    return;
+  }
+  Check(false, "the render fails on a mail that reads");
+}
+
+// One render of source through the fake host; the new source, if any.
+std::optional<std::string> Render(const std::string& source, const TBkSettingForm& settings) {
+  host.source = source;
+  host.blocks.clear();
+  host.source_block = host.charset_block = nullptr;
+  host.new_source.reset();
+  host.get_source_calls = 0;
+  host.freeing = false;
+  host.messages.clear();
+  RenderMail("1", settings);
+  Check(host.get_source_calls == 1, "BKA_GetSource is called once");
+  Check(host.blocks.empty(), "a block of the host is not freed");
+  if (!host.messages.empty()) CheckFailureIsTheDate(host.source.c_str());
+  return host.new_source;
+}
+
+struct Scratch {
+  fuzzing::ScratchFolder folder{"quendrix_render_fuzz_"};
+  // Two levels between the scratch root and the temporary folder, so a name
+  // that climbs out of it lands where CheckFiles sees it.
+  std::filesystem::path temp = folder.Path() / "a" / "b" / "temp";
+  TBkSettingForm settings{nullptr, ""};
+  Scratch() {
+    InstallFakeHost();
+    platform::SetMessageSink([](const std::string& text) { host.messages.push_back(text); });
+  }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TBkSettingForm& settings = Settings();
-  g_source.assign(reinterpret_cast<const char*>(data), size);
-  g_result.clear();
-  RenderMail("1", settings);
-  if (g_blocks != 0) std::abort();
-  if (!g_result.empty()) {
-    TMimeMess again;
-    again.Lines.SetText(g_result);
+  static Scratch scratch;
+  scratch.folder.Empty();
+  std::filesystem::create_directories(scratch.temp);
+  host.temp_folder = (scratch.temp / "").string();
+  const std::size_t flags = size % 16;
+  TBkSettingForm& settings = scratch.settings;
+  settings.ShowPicCheckBox->SetChecked(true);
+  settings.UUCheckBox->SetChecked((flags & 1) != 0);
+  settings.DelUUCheckBox->SetChecked((flags & 2) != 0);
+  settings.NewSheetCheckBox->SetChecked((flags & 4) != 0);
+  settings.TextCheckBox->SetChecked((flags & 8) != 0);
+  const std::string mail(reinterpret_cast<const char*>(data), size);
+
+  const std::optional<std::string> rendered = Render(mail, settings);
+  CheckFiles(scratch.folder.Path(), scratch.temp);
+  if (!rendered) return 0;
+
+  TMimeMess again;
+  again.Lines.SetText(*rendered);
+  try {
     again.DecodeMessage();
+  } catch (const EConvertError&) {
+    Check(false, "the new source does not parse again");
   }
+  Check(!Trim(again.Header.FindHeader("X-Quendrix")).empty(), "the new source lacks the marker");
+  Check(!Render(*rendered, settings), "the new source renders again to a change");
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "beckyapi.h"
 #include "mimemess.h"
@@ -98,6 +99,22 @@ void PlaceHtml(TMimeMess& mess, const TRootType& type, const TBkSettingForm& set
   AddHtmlPart(mess, type, state, blocks);
 }
 
+// Appends the marker. A blank "X-Quendrix" line that the render went ahead
+// on would be found before it and hide it, so every opening would render the
+// mail again; such lines carry nothing and go. "X-Quendrix:  " then
+// "X-Quendrix:ALREADY-ADDED;" leaves only the second.
+void MarkProcessed(TLineList& custom_headers) {
+  TLineList kept;
+  kept.Reserve(static_cast<std::size_t>(custom_headers.Count()) + 1);
+  for (const std::string_view line : custom_headers) {
+    const bool hides_marker =
+        StartsWithText(line, "X-Quendrix") && TrimView(SeparateRight(line, ":")).empty();
+    if (!hides_marker) kept.Add(line);
+  }
+  kept.Add("X-Quendrix:ALREADY-ADDED;");
+  custom_headers = std::move(kept);
+}
+
 void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess& mess,
             TRenderState& state, THostBlocks& blocks) {
   blocks.Source = BeckyApi.BKA_GetSource(std::string(mail_id).c_str());
@@ -111,7 +128,7 @@ void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess&
   if (!state.ImagesFound) return;
   if (settings.TextCheckBox->Checked()) ConvertText(mess.MessagePart, type, state);
   PlaceHtml(mess, type, settings, state, blocks);
-  mess.Header.CustomHeaders.Add("X-Quendrix:ALREADY-ADDED;");
+  MarkProcessed(mess.Header.CustomHeaders);
   mess.EncodeMessage();
   std::string text = mess.Lines.Text();
   xface.Restore(text);

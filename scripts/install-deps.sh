@@ -3,11 +3,18 @@
 # and we are root. Anyone else gets told what to install.
 # wine32:i386 runs the 32-bit deliverable itself; it needs the i386
 # architecture, added once. chromium opens the demo's preview pages headless.
+#   scripts/install-deps.sh        what `make test` and `make bench` need
+#   scripts/install-deps.sh fuzz   that, and clang with libFuzzer for `make fuzz`
 set -eu
 PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 xvfb x11-apps \
-binutils-mingw-w64-i686 zip unzip chromium python3 \
-g++-multilib qemu-user"
+binutils-mingw-w64-i686 zip unzip chromium python3 g++-multilib qemu-user"
+for extra in "$@"; do
+  case "$extra" in
+    fuzz) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
+    *) echo "unknown package set: $extra" >&2; exit 2 ;;
+  esac
+done
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

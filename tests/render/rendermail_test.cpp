@@ -118,6 +118,21 @@ TEST_F(RenderMailTest, BlankMarkerRendersSetMarkerStops) {
   EXPECT_TRUE(messages_.empty());
 }
 
+// The blank line would otherwise be found before the marker, and every
+// opening would add the pictures once more.
+TEST_F(RenderMailTest, ABlankMarkerLineGoesSoTheRenderedSourceStops) {
+  Render("render-marker-blank.eml");
+  ASSERT_EQ(host_.SetSources.size(), 1u);
+  const std::string rendered = host_.SetSources[0];
+  EXPECT_EQ(rendered.find("X-Quendrix:"), rendered.rfind("X-Quendrix:"));
+  EXPECT_NE(rendered.find("X-Quendrix:ALREADY-ADDED;"), std::string::npos);
+  host_.Source = rendered;
+  host_.Calls.clear();
+  RenderMail("0", *form_);
+  EXPECT_EQ(host_.Calls, (Calls{"GetSource(0)", "Free(source)"}));
+  EXPECT_EQ(host_.SetSources.size(), 1u);
+}
+
 TEST_F(RenderMailTest, RenderingTheRenderedSourceAgainStops) {
   Render("render-mixed-jpeg-attachment.eml");
   ASSERT_EQ(host_.SetSources.size(), 1u);
