@@ -19,6 +19,9 @@ bool MakeFolders(const std::string& path);
 // The files under a folder, its sub-folders' included, each folder's entries
 // in byte order of their names, a sub-folder's files where its name sorts.
 std::vector<std::string> ListFilesRecursively(const std::string& folder);
+// The names in a folder (given with its trailing separator) but "." and
+// "..", in byte order.
+std::vector<std::string> SortedFolderEntries(const std::string& folder);
 // The system's temporary folder, ending with the path separator.
 std::string SystemTempFolder();
 // The folder of the running program, ending with the path separator.

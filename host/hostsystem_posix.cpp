@@ -38,8 +38,7 @@ bool MakeFolders(const std::string& path) {
   return IsFolder(path);
 }
 
-namespace {
-std::vector<std::string> SortedEntries(const std::string& folder) {
+std::vector<std::string> SortedFolderEntries(const std::string& folder) {
   std::vector<std::string> names;
   if (DIR* dir = opendir(folder.c_str())) {
     while (const dirent* entry = readdir(dir)) {
@@ -50,29 +49,6 @@ std::vector<std::string> SortedEntries(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-}  // namespace
-
-std::vector<std::string> ListFilesRecursively(const std::string& folder) {
-  std::vector<std::string> files;
-  // Folders still to list, the next one last: no recursion however deep.
-  std::vector<std::string> pending{folder};
-  while (!pending.empty()) {
-    const std::string current = pending.back();
-    pending.pop_back();
-    const std::string prefix = current.back() == '/' ? current : current + "/";
-    std::vector<std::string> sub_folders;
-    for (const std::string& name : SortedEntries(current)) {
-      const std::string path = prefix + name;
-      if (IsFolder(path)) {
-        sub_folders.push_back(path);
-      } else {
-        files.push_back(path);
-      }
-    }
-    pending.insert(pending.end(), sub_folders.rbegin(), sub_folders.rend());
-  }
-  return files;
 }
 
 std::string SystemTempFolder() {

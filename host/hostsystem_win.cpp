@@ -40,8 +40,7 @@ bool MakeFolders(const std::string& path) {
   return IsFolder(path);
 }
 
-namespace {
-std::vector<std::string> SortedEntries(const std::string& prefix) {
+std::vector<std::string> SortedFolderEntries(const std::string& prefix) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found{};
   HANDLE search = FindFirstFileA((prefix + "*").c_str(), &found);
@@ -53,29 +52,6 @@ std::vector<std::string> SortedEntries(const std::string& prefix) {
   FindClose(search);
   std::sort(names.begin(), names.end());
   return names;
-}
-}  // namespace
-
-std::vector<std::string> ListFilesRecursively(const std::string& folder) {
-  std::vector<std::string> files;
-  std::vector<std::string> pending{folder};
-  while (!pending.empty()) {
-    const std::string current = pending.back();
-    pending.pop_back();
-    const char last = current.back();
-    const std::string prefix = last == '\\' || last == '/' ? current : current + "\\";
-    std::vector<std::string> sub_folders;
-    for (const std::string& name : SortedEntries(prefix)) {
-      const std::string path = prefix + name;
-      if (IsFolder(path)) {
-        sub_folders.push_back(path);
-      } else {
-        files.push_back(path);
-      }
-    }
-    pending.insert(pending.end(), sub_folders.rbegin(), sub_folders.rend());
-  }
-  return files;
 }
 
 std::string SystemTempFolder() {

@@ -130,33 +130,6 @@ std::string WithSuffix(std::string_view name, std::string_view suffix, std::size
   return Join(name.substr(0, dot), suffix, name.substr(dot), limit);
 }
 
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string ExpandSnippet(std::string_view html_template, std::string_view name,
                           std::string_view path) {
   std::string out(html_template);

@@ -49,10 +49,6 @@ std::string SafePictureName(std::string_view name, std::string_view fallback_ste
 std::string WithSuffix(std::string_view name, std::string_view suffix,
                        std::size_t limit = kMaxPictureName);
 
-// Text made safe to stand in HTML text or a quoted attribute value: & < > "
-// and ' become character references. EscapeHtml("a&b") == "a&amp;b".
-std::string EscapeHtml(std::string_view text);
-
 // The snippet for one picture: the first "%n" of the template replaced by
 // name, then the first "%f" of that result by path; both searches exact and
 // case-sensitive, and a missing placeholder is simply not replaced. The

@@ -138,4 +138,8 @@ void StringsTrim(TLineList& list);
 // reduced). UnquoteStr("'a''b'c", '\'') == "a'b"; UnquoteStr("''", '\'') == "''".
 std::string UnquoteStr(std::string_view value, char quote);
 
+// Text made safe to stand in HTML text or a quoted attribute value: & < > "
+// and ' become character references. EscapeHtml("a&b") == "a&amp;b".
+std::string EscapeHtml(std::string_view text);
+
 }  // namespace quendrix

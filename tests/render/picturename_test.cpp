@@ -1,5 +1,6 @@
 // The shared picture rules: image extensions, safe file names, snippets.
 #include "picturename.h"
+#include "strutil.h"
 
 #include <gtest/gtest.h>
 
