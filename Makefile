@@ -35,6 +35,7 @@ bench: deps
 	cmake --build --preset bench -j $(JOBS)
 	scripts/run-benchmarks.sh build/bench
 	bench/pipeline.sh build/bench/bench/mime_pipeline
+	MANY=2000 bench/pipeline.sh build/bench/bench/render_pipeline
 	scripts/check-32bit.sh
 
 format:
