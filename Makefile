@@ -36,6 +36,9 @@ bench: deps
 	scripts/run-benchmarks.sh build/bench
 	bench/pipeline.sh build/bench/bench/mime_pipeline
 	MANY=2000 bench/pipeline.sh build/bench/bench/render_pipeline
+	[ ! -x build/bench/bench/gmime_pipeline ] || MANY=2000 \
+	  WORKLOADS="big:1 big:2 wide:1 wide:2 deep:1 deep:2 many:1" \
+	  bench/pipeline.sh build/bench/bench/gmime_pipeline
 	scripts/check-32bit.sh
 
 format:

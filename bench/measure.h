@@ -26,19 +26,26 @@ std::size_t CopyOnce(const std::string& path);
 // and the resident set now, in mails of size bytes.
 void Stage(const char* name, std::size_t size);
 
+// The processor time (user and system) the process has used so far, in
+// seconds: on a shared machine it varies less than the elapsed time.
+double CpuSeconds();
+
 // Runs step (which returns the mail's size) repeat times and prints
-// "seconds=S peak_x_mail=P mail_bytes=B": the time of all runs, and the
-// process's peak resident set over the mail's size. Returns 0.
+// "seconds=S peak_x_mail=P mail_bytes=B cpu_seconds=C": the elapsed time of
+// all runs, the process's peak resident set over the mail's size, and the
+// processor time of all runs. Returns 0.
 template <typename Step>
 int Measure(int repeat, Step step) {
+  const double cpu_start = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   std::size_t size = 0;
   for (int i = 0; i < repeat; ++i) size = step();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = CpuSeconds() - cpu_start;
   const long long peak = StatusBytes("VmHWM:");
-  std::printf("seconds=%.4f peak_x_mail=%.2f mail_bytes=%zu\n", seconds,
-              static_cast<double>(peak) / static_cast<double>(size), size);
+  std::printf("seconds=%.4f peak_x_mail=%.2f mail_bytes=%zu cpu_seconds=%.4f\n", seconds,
+              static_cast<double>(peak) / static_cast<double>(size), size, cpu);
   return 0;
 }
 

@@ -3,7 +3,8 @@
 # and we are root. Anyone else gets told what to install.
 set -eu
 PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
-g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 xvfb x11-apps g++-multilib qemu-user"
+g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 xvfb x11-apps g++-multilib qemu-user \
+libgmime-3.0-dev"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
