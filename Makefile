@@ -52,11 +52,16 @@ dist: deps
 	cmake --build --preset win32 -j $(JOBS) --target quendrix
 	scripts/make-dist.sh
 
-bench: deps
+bench:
+	@scripts/install-deps.sh bench
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	scripts/run-benchmarks.sh build/bench
 	bench/pipeline.sh build/bench/bench/mime_pipeline
+	MANY=2000 bench/pipeline.sh build/bench/bench/render_pipeline
+	[ ! -x build/bench/bench/gmime_pipeline ] || MANY=2000 \
+	  WORKLOADS="big:1 big:2 wide:1 wide:2 deep:1 deep:2 many:1" \
+	  bench/pipeline.sh build/bench/bench/gmime_pipeline
 	scripts/check-32bit.sh
 
 # Every fuzz harness under libFuzzer with ASan+UBSan (clang), FUZZ_TIME seconds

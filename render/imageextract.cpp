@@ -1,5 +1,6 @@
 // The attachment walk: which parts are pictures, and writing them out.
 #include <stdexcept>
+#include <utility>
 
 #include "beckyapi.h"
 #include "picturename.h"
@@ -33,6 +34,16 @@ std::string PictureName(const TMimePart& part) {
   return part.FileName;
 }
 
+// Frees a picture's decoded bytes once they are on disk: nothing later in
+// the render reads them (an HTML part is decoded afresh where the pictures'
+// HTML goes in), and keeping every picture decoded until the render ends
+// would add most of the mail's size to its peak memory. Clear() alone would
+// keep the buffer.
+void ReleaseDecoded(TMimePart& part) {
+  { const TMemStream released = std::move(part.DecodedLines); }
+  part.DecodedLines.Clear();
+}
+
 }  // namespace
 
 void TRenderState::ExtractImages(TMimePart& Sender) {
@@ -53,6 +64,7 @@ void TRenderState::ExtractImages(TMimePart& Sender) {
   if (!IsNoFileExt(ext) && !platform::WriteWholeFile(file.DiskPath, bytes))
     throw std::runtime_error("cannot write a picture file");
   AppendSnippet(file);
+  ReleaseDecoded(Sender);
 }
 
 }  // namespace quendrix

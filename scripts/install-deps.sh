@@ -3,15 +3,18 @@
 # and we are root. Anyone else gets told what to install.
 # wine32:i386 runs the 32-bit deliverable itself; it needs the i386
 # architecture, added once. chromium opens the demo's preview pages headless.
-#   scripts/install-deps.sh        what `make test` and `make bench` need
+#   scripts/install-deps.sh        what `make test` and `make demo` need
+#   scripts/install-deps.sh bench  that, and the 32-bit compiler, qemu-user and
+#                                  GMime (a peer to compare with) for `make bench`
 #   scripts/install-deps.sh fuzz   that, and clang with libFuzzer for `make fuzz`
 set -eu
 PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 xvfb x11-apps \
-binutils-mingw-w64-i686 zip unzip chromium python3 g++-multilib qemu-user"
+binutils-mingw-w64-i686 zip unzip chromium python3"
 for extra in "$@"; do
   case "$extra" in
     fuzz) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
+    bench) PACKAGES="$PACKAGES g++-multilib qemu-user libgmime-3.0-dev" ;;
     *) echo "unknown package set: $extra" >&2; exit 2 ;;
   esac
 done

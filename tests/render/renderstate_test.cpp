@@ -193,6 +193,23 @@ TEST_F(RenderStateTest, OctetStreamWithPictureNameIsAPicture) {
   EXPECT_TRUE(state.ImagesFound);
 }
 
+// A written picture's decoded copy is dropped at once, so that a mail of
+// big pictures does not hold them all decoded until the render ends; the
+// encoded body, which the new source carries, stays.
+TEST_F(RenderStateTest, WrittenPictureKeepsItsBodyButNotItsDecodedCopy) {
+  auto part = Part(
+      "Content-Type: image/gif; name=a.gif\nContent-Transfer-Encoding: base64\n"
+      "Content-Disposition: attachment; filename=a.gif\n\nYWJj\n");
+  TRenderState state(*form_);
+  state.ExtractImages(*part);
+  EXPECT_EQ(Picture("a.gif"), "abc");
+  EXPECT_EQ(part->DecodedLines.Size(), 0u);
+  EXPECT_EQ(part->DecodedLines.Position(), 0u);
+  EXPECT_EQ(part->PartBody.Count(), 1);
+  part->DecodePart();
+  EXPECT_EQ(part->DecodedLines.Bytes(), "abc");
+}
+
 TEST(XFaceGuardTest, EveryLineComesBackOnce) {
   TLineList headers;
   for (const char* line :

@@ -1,0 +1,20 @@
+// The generated mails every whole-pipeline benchmark runs on. Mails are
+// generated deterministically: same workload and scale, same bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quendrix::bench {
+
+// The mail of a workload, its size multiplied by scale (2 doubles it, to
+// check linear cost); empty for an unknown workload. Workloads:
+//  big   multipart/mixed: a short text part and 8 Base64 pictures of 3 MB;
+//  uu    one plain-text body holding 8 UU-encoded pictures of 3 MB;
+//  wide  about 5,100 parts: text parts and small pictures, alternately;
+//  deep  multiparts nested 12 deep, a text part and a picture per level;
+//  many  a small everyday mail, text and one small picture (run it often).
+// GenerateMail("big", 1).size() is about 34 MB.
+std::string GenerateMail(std::string_view workload, int scale);
+
+}  // namespace quendrix::bench
