@@ -41,15 +41,20 @@ function(quendrix_test_dir name)
   target_compile_definitions(${name}_tests PRIVATE
     QUENDRIX_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples")
   quendrix_warnings(${name}_tests)
-  # GCC 12 warns wrongly of overlapping copies in std::string at -O2 on i686
-  # (GCC bug 105329); the tests' string building shows it, the code does not.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${name}_tests PRIVATE -Wno-restrict)
-  endif()
+  quendrix_test_program_options(${name}_tests)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name}_tests)
   else()
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QUENDRIX_SAMPLES_DIR=${PROJECT_SOURCE_DIR}/samples")
+  endif()
+endfunction()
+
+# GCC 12 warns wrongly of overlapping copies in std::string at -O2 on i686
+# (GCC bug 105329); the test programs' string building shows it, the code
+# does not.
+function(quendrix_test_program_options target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
 endfunction()

@@ -119,7 +119,9 @@ void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess&
             TRenderState& state, THostBlocks& blocks) {
   blocks.Source = BeckyApi.BKA_GetSource(std::string(mail_id).c_str());
   if (blocks.Source == nullptr) throw std::runtime_error("the host gave no source");
-  mess.Lines.SetText(blocks.Source);
+  // The host's block lives until the clean-up, after the message is gone:
+  // the lines view it instead of holding a second copy of the mail.
+  mess.Lines.SetTextView(blocks.Source);
   mess.DecodeMessage();
   if (!TrimView(mess.Header.FindHeader("X-Quendrix")).empty()) return;
   const TRootType type{mess.MessagePart.Primary(), mess.MessagePart.Secondary};
@@ -139,10 +141,12 @@ void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess&
 
 void RenderMail(std::string_view mail_id, const TBkSettingForm& settings) {
   try {
+    // Declared first so that it goes last: the host's blocks are freed only
+    // after the message that views the source is destroyed.
+    THostBlocks blocks;
     TMimeMess mess;
     TRenderState state(settings);
     if (!settings.ShowPicCheckBox->Checked()) return;
-    THostBlocks blocks;
     try {
       Render(mail_id, settings, mess, state, blocks);
     } catch (...) {

@@ -281,19 +281,27 @@ void TLineList::SetText(std::string_view text) {
 void TLineList::SetText(std::string&& text) {
   Clear();
   if (text.empty()) return;
-  SplitInto(std::make_shared<const std::string>(std::move(text)));
+  const auto owner = std::make_shared<const std::string>(std::move(text));
+  SplitInto(owner, *owner);
+}
+
+void TLineList::SetTextView(std::string_view text) {
+  Clear();
+  if (text.empty()) return;
+  SplitInto(nullptr, text);
 }
 
 void TLineList::AddText(std::string_view text) {
   if (text.empty()) return;
-  SplitInto(std::make_shared<const std::string>(text));
+  const auto owner = std::make_shared<const std::string>(text);
+  SplitInto(owner, *owner);
 }
 
 // Appends the lines of text, counted first so that the entries are
 // allocated once.
-void TLineList::SplitInto(const Buffer& text) {
+void TLineList::SplitInto(const Buffer& keep_alive, std::string_view text) {
   std::size_t lines = 0;
-  ForEachLine(*text, [&lines](std::size_t, std::size_t size) {
+  ForEachLine(text, [&lines](std::size_t, std::size_t size) {
     if (size > kMaxLine) throw std::length_error("line of 4 GiB or more");
     ++lines;
   });
@@ -301,9 +309,9 @@ void TLineList::SplitInto(const Buffer& text) {
   const std::size_t needed = store.entries.size() + lines;
   if (store.entries.capacity() < needed)
     store.entries.reserve(std::max(needed, 2 * store.entries.size()));
-  AddForeign(store, {text});
-  const char* data = text->data();
-  ForEachLine(*text, [&](std::size_t start, std::size_t size) {
+  if (keep_alive != nullptr) AddForeign(store, {keep_alive});
+  const char* data = text.data();
+  ForEachLine(text, [&](std::size_t start, std::size_t size) {
     store.entries.push_back({data + start, static_cast<std::uint32_t>(size)});
   });
   count_ += lines;

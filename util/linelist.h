@@ -75,6 +75,11 @@ class TLineList {
   void SetText(std::string_view text);
   void SetText(std::string&& text);
   void SetText(const char* text) { SetText(std::string_view(text)); }
+  // Replaces the list with the lines of text, split as by SetText, without
+  // copying text: the caller keeps those bytes alive and unchanged for as
+  // long as this list, or any list copied or cut from it, exists. For a
+  // mail held by someone else until the work on it is done.
+  void SetTextView(std::string_view text);
   // Appends the lines of text, split as by SetText.
   void AddText(std::string_view text);
 
@@ -128,7 +133,8 @@ class TLineList {
   friend bool operator==(const TLineList& a, const TLineList& b);
 
  private:
-  using Buffer = std::shared_ptr<const std::string>;
+  // Whatever keeps a buffer's bytes alive.
+  using Buffer = std::shared_ptr<const void>;
   // One line: where its bytes are and how many (below 4 GiB). Packed to 4
   // bytes so that a line costs 12 bytes on 64-bit systems (8 on 32-bit)
   // beside its text.
@@ -163,7 +169,9 @@ class TLineList {
   static Entry Keep(Store& store, std::string_view line);
   static void AddForeign(Store& store, const std::vector<Buffer>& buffers);
   static void AdoptBuffersOf(Store& store, const Store& other);
-  void SplitInto(const Buffer& text);
+  // Appends the lines of text, whose bytes keep_alive keeps (null: the
+  // caller does).
+  void SplitInto(const Buffer& keep_alive, std::string_view text);
   void InsertRange(int index, const TLineList& other, int first, int last);
 
   std::shared_ptr<Store> store_;

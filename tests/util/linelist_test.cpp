@@ -66,6 +66,23 @@ TEST(LineList, TakesOverAMovedTextWithoutCopyingIt) {
   EXPECT_EQ(list[1].data(), bytes + 1002);
 }
 
+// A mail someone else holds is read where it stands; changed lines get bytes
+// of their own and never write into it.
+TEST(LineList, ViewsATextItDoesNotOwnWhereItStands) {
+  const std::string mail = "From: a\r\n\r\nbody\nlast";
+  TLineList list;
+  list.SetTextView(mail);
+  ASSERT_EQ(list.Lines(), (std::vector<std::string>{"From: a", "", "body", "last"}));
+  EXPECT_EQ(list[2].data(), mail.data() + 11);
+  TLineList range;
+  range.AddRange(list, 2, 4);
+  EXPECT_EQ(range[0].data(), mail.data() + 11);
+  list.Set(2, "changed");
+  EXPECT_EQ(mail, "From: a\r\n\r\nbody\nlast");
+  EXPECT_EQ(range[0], "body");
+  EXPECT_EQ(list.Text(), "From: a\r\n\r\nchanged\r\nlast\r\n");
+}
+
 TEST(LineList, CopiesAndRangesShowTheSameBytes) {
   const TLineList source("a\r\nb\r\nc\r\nd");
   TLineList copy = source;
