@@ -8,15 +8,6 @@
 
 namespace quendrix::bench {
 
-namespace {
-
-// prefix + number; also avoids GCC 12's false -Wrestrict on "p" + to_string.
-std::string Numbered(const char* prefix, long long number) {
-  std::string text = prefix;
-  text += std::to_string(number);
-  return text;
-}
-
 std::string RandomBytes(std::size_t size, std::uint64_t seed) {
   std::string bytes(size, '\0');
   std::uint64_t state = seed;
@@ -32,6 +23,15 @@ void AppendBase64Lines(std::string& mail, std::string_view bytes) {
     mail += EncodeBase64(bytes.substr(at, 54));
     mail += "\r\n";
   }
+}
+
+namespace {
+
+// prefix + number; also avoids GCC 12's false -Wrestrict on "p" + to_string.
+std::string Numbered(const char* prefix, long long number) {
+  std::string text = prefix;
+  text += std::to_string(number);
+  return text;
 }
 
 // UU lines of 45 bytes each (61 characters), as uuencode writes them.

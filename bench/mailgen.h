@@ -2,10 +2,17 @@
 // generated deterministically: same workload and scale, same bytes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace quendrix::bench {
+
+// size pseudo-random bytes, the same for the same seed on every machine.
+std::string RandomBytes(std::size_t size, std::uint64_t seed);
+// Appends bytes in Base64, 54 bytes (72 characters) a line, each ended by CR LF.
+void AppendBase64Lines(std::string& mail, std::string_view bytes);
 
 // The mail of a workload, its size multiplied by scale (2 doubles it, to
 // check linear cost); empty for an unknown workload. Workloads:

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+#include "mailgen.h"
+#include "measure.h"
 #include "mimemess.h"
 #include "velcode.h"
 
@@ -22,23 +24,6 @@ namespace {
 
 constexpr std::size_t kAttachments = 4;
 constexpr std::size_t kAttachmentBytes = 5'500'000;  // 4 x 7.4 MB of Base64
-
-std::string RandomBytes(std::size_t size, std::uint64_t seed) {
-  std::string bytes(size, '\0');
-  std::uint64_t state = seed;
-  for (char& c : bytes) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    c = static_cast<char>(state >> 56);
-  }
-  return bytes;
-}
-
-void AppendBase64Lines(std::string& mail, const std::string& bytes) {
-  for (std::size_t at = 0; at < bytes.size(); at += 54) {
-    mail += EncodeBase64(std::string_view(bytes).substr(at, 54));
-    mail += "\r\n";
-  }
-}
 
 std::string Header(const std::string& boundary) {
   return "From: Ann Example <ann@example.org>\r\nTo: bob@example.net\r\n"
@@ -61,7 +46,7 @@ const std::string& LargeMail() {
               ".jpg\"\r\nContent-Transfer-Encoding: base64\r\n"
               "Content-Disposition: attachment; filename=\"p" +
               std::to_string(i) + ".jpg\"\r\n\r\n";
-      AppendBase64Lines(text, RandomBytes(kAttachmentBytes, 7 + i));
+      bench::AppendBase64Lines(text, bench::RandomBytes(kAttachmentBytes, 7 + i));
       text += "\r\n";
     }
     text += "--big-boundary--\r\n";
@@ -97,27 +82,13 @@ std::string RoundTrip(const std::string& source) {
   return mess.Lines.Text();
 }
 
-// A line "Key:   123 kB" of /proc/self/status in bytes, or -1.
-long long StatusBytes(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == key) {
-      long long kilobytes = 0;
-      status >> kilobytes;
-      return kilobytes * 1024;
-    }
-  }
-  return -1;
-}
-
 // The growth of the peak resident set over one round trip. Writing "5" to
 // clear_refs resets the peak to the current size (Linux 4.0 and later).
 void ReportPeakMemory(benchmark::State& state, const std::string& mail) {
   std::ofstream("/proc/self/clear_refs") << "5";
-  const long long before = StatusBytes("VmRSS:");
+  const long long before = bench::StatusBytes("VmRSS:");
   benchmark::DoNotOptimize(RoundTrip(mail));
-  const long long peak = StatusBytes("VmHWM:");
+  const long long peak = bench::StatusBytes("VmHWM:");
   if (before < 0 || peak < 0) return;
   state.counters["peak_x_mail"] =
       static_cast<double>(peak - before) / static_cast<double>(mail.size());

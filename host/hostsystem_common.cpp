@@ -1,5 +1,9 @@
 #include "hostsystem.h"
 
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+
 namespace quendrix::host {
 
 std::vector<std::string> ListFilesRecursively(const std::string& folder) {
@@ -24,6 +28,26 @@ std::vector<std::string> ListFilesRecursively(const std::string& folder) {
     pending.insert(pending.end(), sub_folders.rbegin(), sub_folders.rend());
   }
   return files;
+}
+
+std::string FileUrl(const std::string& path) {
+  // A Windows path gets a third slash before its drive and forward slashes.
+  const bool windows = PathSeparator() == '\\';
+  const std::string_view unescaped = windows ? "/-._~:" : "/-._~";
+  std::string url = windows ? "file:///" : "file://";
+  for (const unsigned char c : path) {
+    if (windows && c == '\\') {
+      url += '/';
+    } else if (std::isalnum(c) != 0 ||
+               unescaped.find(static_cast<char>(c)) != std::string_view::npos) {
+      url += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      url += escaped;
+    }
+  }
+  return url;
 }
 
 }  // namespace quendrix::host

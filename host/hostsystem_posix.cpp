@@ -74,21 +74,6 @@ bool StandardErrorIsTerminal() {
   return isatty(STDERR_FILENO) != 0;
 }
 
-std::string FileUrl(const std::string& path) {
-  std::string url = "file://";
-  for (const unsigned char c : path) {
-    if (std::isalnum(c) != 0 ||
-        std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
-      url += static_cast<char>(c);
-    } else {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-      url += escaped;
-    }
-  }
-  return url;
-}
-
 // There is no message box on POSIX: the plug-in's boxes arrive through the
 // handler below at once, and never wait for anyone.
 void WatchMessageBoxes(bool) {}

@@ -77,23 +77,6 @@ bool StandardErrorIsTerminal() {
   return _isatty(_fileno(stderr)) != 0;
 }
 
-std::string FileUrl(const std::string& path) {
-  std::string url = "file:///";
-  for (const unsigned char c : path) {
-    if (c == '\\') {
-      url += '/';
-    } else if (std::isalnum(c) != 0 ||
-               std::string_view("/-._~:").find(static_cast<char>(c)) != std::string_view::npos) {
-      url += static_cast<char>(c);
-    } else {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-      url += escaped;
-    }
-  }
-  return url;
-}
-
 namespace {
 
 HHOOK message_hook = nullptr;

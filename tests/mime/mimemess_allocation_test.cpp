@@ -5,50 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 #include <string>
 
+#include "../support/failing_allocator.h"
 #include "mime_samples.h"
 #include "mimemess.h"
-
-namespace {
-
-// Allocations left before the one that fails; negative: none fails.
-long long g_allocations_left = -1;
-long long g_allocations_made = 0;
-
-void* Allocate(std::size_t size) {
-  ++g_allocations_made;
-  if (g_allocations_left == 0) {
-    g_allocations_left = -1;
-    throw std::bad_alloc();
-  }
-  if (g_allocations_left > 0) --g_allocations_left;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-  return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace quendrix {
 namespace {
@@ -76,18 +38,18 @@ TEST(MimeMessAllocation, EveryFailedAllocationReachesTheCaller) {
                            "uu-picture-in-text.eml", "multipart-preamble-epilogue.eml"}) {
     const std::string source = testing::ReadSample(name);
     ASSERT_FALSE(source.empty()) << name;
-    g_allocations_made = 0;
+    failing_allocator::allocations_made = 0;
     const std::string expected = RoundTrip(source);
-    const long long total = g_allocations_made;
+    const long long total = failing_allocator::allocations_made;
     ASSERT_GT(total, 10) << name;
     for (long long fail_at = 0; fail_at < total; ++fail_at) {
-      g_allocations_left = fail_at;
+      failing_allocator::allocations_left = fail_at;
       try {
         RoundTrip(source);
         ADD_FAILURE() << name << ": allocation " << fail_at << " did not fail";
       } catch (const std::bad_alloc&) {
       }
-      g_allocations_left = -1;
+      failing_allocator::allocations_left = -1;
     }
     // And the model is none the worse for it.
     const std::string again = RoundTrip(source);

@@ -15,50 +15,9 @@
 #include <set>
 #include <string>
 
+#include "../support/failing_allocator.h"
 #include "platform.h"
 #include "quendrix.h"
-
-namespace {
-
-// -1: allocations succeed. 0 or more: that many succeed, then failures
-// start; with `persistent` every later allocation fails too.
-long fail_countdown = -1;
-bool persistent = false;
-bool failed_once = false;
-
-void* Allocate(std::size_t size) {
-  if (fail_countdown >= 0) {
-    if (fail_countdown == 0) {
-      failed_once = true;
-      if (!persistent) fail_countdown = -1;
-      throw std::bad_alloc();
-    }
-    --fail_countdown;
-  }
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-  return Allocate(size);
-}
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  std::free(block);
-}
 
 extern "C" {
 int QUENDRIX_STDCALL BKC_OnStart();
@@ -81,10 +40,10 @@ int double_frees = 0;
 char* HostCopy(const std::string& text) {
   auto* block = static_cast<char*>(std::malloc(text.size() + 1));
   std::memcpy(block, text.c_str(), text.size() + 1);
-  const long saved = fail_countdown;
-  fail_countdown = -1;  // the host's own books, not the plug-in's allocations
+  const long long saved = failing_allocator::allocations_left;
+  failing_allocator::allocations_left = -1;  // the host's own books, not the plug-in's allocations
   live_blocks->insert(block);
-  fail_countdown = saved;
+  failing_allocator::allocations_left = saved;
   return block;
 }
 char* QUENDRIX_STDCALL HostGetCurrentFolder() {
@@ -113,10 +72,10 @@ void QUENDRIX_STDCALL HostSetSource(const char*, const char*) {
   ++set_sources;
 }
 void QUENDRIX_STDCALL HostFree(void* block) {
-  const long saved = fail_countdown;
-  fail_countdown = -1;
+  const long long saved = failing_allocator::allocations_left;
+  failing_allocator::allocations_left = -1;
   if (live_blocks->erase(block) == 0) ++double_frees;
-  fail_countdown = saved;
+  failing_allocator::allocations_left = saved;
   std::free(block);
 }
 std::uint32_t QUENDRIX_STDCALL HostRegisterCommand(const char*, int, BkCommandCallback) {
@@ -161,7 +120,7 @@ class CallbacksUnderAllocationFailure : public ::testing::Test {
     platform::SetMessageSink([](const std::string&) { ++messages_; });
   }
   void TearDown() override {
-    fail_countdown = -1;
+    failing_allocator::allocations_left = -1;
     BKC_OnExit();
     platform::SetMessageSink({});
     std::filesystem::remove_all(folder_);
@@ -174,14 +133,14 @@ class CallbacksUnderAllocationFailure : public ::testing::Test {
   int FailEachAllocation(bool stays_exhausted, Call call) {
     int runs = 0;
     for (long at = 0;; ++at, ++runs) {
-      failed_once = false;
-      persistent = stays_exhausted;
-      fail_countdown = at;
+      failing_allocator::failed = false;
+      failing_allocator::lasting = stays_exhausted;
+      failing_allocator::allocations_left = at;
       call();
-      fail_countdown = -1;
+      failing_allocator::allocations_left = -1;
       EXPECT_TRUE(blocks_.empty()) << "a host block was not freed, failure at " << at;
       EXPECT_EQ(double_frees, 0) << "failure at " << at;
-      if (!failed_once || at > 200'000) break;
+      if (!failing_allocator::failed || at > 200'000) break;
     }
     return runs;
   }
