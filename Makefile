@@ -84,7 +84,7 @@ differential: deps
 	  ctest --preset linux -R differential_render --timeout 86400
 
 format:
-	find util codec mime render settings plugin platform host tests bench fuzz \
+	find util codec mime render settings hostapi plugin platform host tests bench fuzz \
 	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
