@@ -10,36 +10,50 @@
 
 namespace quendrix {
 
+enum class THeaderKind : std::uint8_t {
+  XMailer,
+  From,
+  Subject,
+  Organization,
+  To,
+  CC,
+  Date,
+  MimeVersion,
+  Content,
+  Custom
+};
+
 namespace {
 
-enum class HeaderKind { XMailer, From, Subject, Organization, To, CC, Date, Content, Custom };
+using TKind = THeaderKind;
 
 struct HeaderPrefix {
   std::string_view prefix;
-  HeaderKind kind;
+  TKind kind;
+  int content;  // for content lines, the place in EncodeMessage's order
 };
 
 // The first prefix that a header begins with (ignoring case) decides.
 constexpr HeaderPrefix kHeaderPrefixes[] = {
-    {"X-MAILER:", HeaderKind::XMailer},
-    {"FROM:", HeaderKind::From},
-    {"SUBJECT:", HeaderKind::Subject},
-    {"ORGANIZATION:", HeaderKind::Organization},
-    {"TO:", HeaderKind::To},
-    {"CC:", HeaderKind::CC},
-    {"DATE:", HeaderKind::Date},
-    {"MIME-VERSION:", HeaderKind::Content},
-    {"CONTENT-TYPE:", HeaderKind::Content},
-    {"CONTENT-DESCRIPTION:", HeaderKind::Content},
-    {"CONTENT-DISPOSITION:", HeaderKind::Content},
-    {"CONTENT-ID:", HeaderKind::Content},
-    {"CONTENT-TRANSFER-ENCODING:", HeaderKind::Content},
+    {"X-MAILER:", TKind::XMailer, -1},
+    {"FROM:", TKind::From, -1},
+    {"SUBJECT:", TKind::Subject, -1},
+    {"ORGANIZATION:", TKind::Organization, -1},
+    {"TO:", TKind::To, -1},
+    {"CC:", TKind::CC, -1},
+    {"DATE:", TKind::Date, -1},
+    {"MIME-VERSION:", TKind::MimeVersion, -1},
+    {"CONTENT-TYPE:", TKind::Content, 0},
+    {"CONTENT-DESCRIPTION:", TKind::Content, 1},
+    {"CONTENT-DISPOSITION:", TKind::Content, 2},
+    {"CONTENT-ID:", TKind::Content, 3},
+    {"CONTENT-TRANSFER-ENCODING:", TKind::Content, 4},
 };
 
-HeaderKind KindOf(std::string_view header) {
+const HeaderPrefix* PrefixOf(std::string_view header) {
   for (const HeaderPrefix& entry : kHeaderPrefixes)
-    if (StartsWithText(header, entry.prefix)) return entry.kind;
-  return HeaderKind::Custom;
+    if (StartsWithText(header, entry.prefix)) return &entry;
+  return nullptr;
 }
 
 // Each address as InlineEmailEx writes it, joined by " , ".
@@ -51,6 +65,12 @@ std::string JoinAddresses(const TLineList& list, TMimeChar charset) {
   }
   return joined;
 }
+
+constexpr std::string_view kMimeVersionLine = "MIME-Version: 1.0 (produced by Veltran)";
+
+// The named fields in the order a new mail gets them.
+constexpr TKind kRuleOrder[] = {TKind::From, TKind::To, TKind::Subject,
+                                TKind::Date, TKind::CC, TKind::Organization};
 
 }  // namespace
 
@@ -65,6 +85,17 @@ void TMessHeader::Clear() {
   CustomHeaders.Clear();
   Date = 0;
   XMailer.clear();
+  decoded_ = false;
+  read_.Clear();
+  fields_read_.clear();
+  custom_read_.Clear();
+  content_read_.Clear();
+  from_read_.clear();
+  to_read_.Clear();
+  cc_read_.Clear();
+  subject_read_.clear();
+  organization_read_.clear();
+  date_read_ = 0;
 }
 
 void TMessHeader::DecodeHeaders(const TLineList& value) {
@@ -72,37 +103,63 @@ void TMessHeader::DecodeHeaders(const TLineList& value) {
   Clear();
   int x = 0;
   while (x < value.Count()) {
+    const int first = x;
     std::string header = NormalizeHeader(value, x);
     if (header.empty()) break;
-    switch (KindOf(header)) {
-      case HeaderKind::XMailer:
+    const HeaderPrefix* prefix = PrefixOf(header);
+    const TKind kind = prefix == nullptr ? TKind::Custom : prefix->kind;
+    const int index = prefix == nullptr ? CustomHeaders.Count() : prefix->content;
+    int text = -1;
+    switch (kind) {
+      case TKind::XMailer:
         XMailer = SeparateRight(header, ":");
         break;
-      case HeaderKind::From:
+      case TKind::From:
         From = InlineDecode(SeparateRight(header, ":"), charset);
         break;
-      case HeaderKind::Subject:
+      case TKind::Subject:
         Subject = InlineDecode(SeparateRight(header, ":"), charset);
         break;
-      case HeaderKind::Organization:
+      case TKind::Organization:
         Organization = InlineDecode(SeparateRight(header, ":"), charset);
         break;
-      case HeaderKind::To:
+      case TKind::To:
         AddAddresses(header, charset, ToList);
         break;
-      case HeaderKind::CC:
+      case TKind::CC:
         AddAddresses(header, charset, CCList);
         break;
-      case HeaderKind::Date:
-        Date = DecodeRfcDateTime(SeparateRight(header, ":"));
+      case TKind::Date:
+        // A date the calendar lacks is a fault of one header line, not of
+        // the mail: the field stays unset and the line is written back as
+        // it came.
+        try {
+          Date = DecodeRfcDateTime(SeparateRight(header, ":"));
+        } catch (const EConvertError&) {
+          Date = 0;
+        }
         break;
-      case HeaderKind::Content:
+      case TKind::MimeVersion:
         break;
-      case HeaderKind::Custom:
+      case TKind::Content:
+        text = content_read_.Count();
+        content_read_.Add(std::move(header));
+        break;
+      case TKind::Custom:
         CustomHeaders.Add(std::move(header));
         break;
     }
+    fields_read_.push_back({kind, first, x, index, text});
   }
+  decoded_ = true;
+  read_.AddRange(value, 0, x);
+  custom_read_ = CustomHeaders;
+  from_read_ = From;
+  to_read_ = ToList;
+  cc_read_ = CCList;
+  subject_read_ = Subject;
+  organization_read_ = Organization;
+  date_read_ = Date;
 }
 
 // Splits the comma-separated list after the colon with FetchEx (a comma
@@ -117,20 +174,176 @@ void TMessHeader::AddAddresses(const std::string& header, TMimeChar charset, TLi
   } while (!rest.empty());
 }
 
-void TMessHeader::EncodeHeaders(TLineList& value) {
+bool TMessHeader::Unchanged(TKind kind) const {
+  switch (kind) {
+    case TKind::From:
+      return From == from_read_;
+    case TKind::To:
+      return ToList == to_read_;
+    case TKind::CC:
+      return CCList == cc_read_;
+    case TKind::Subject:
+      return Subject == subject_read_;
+    case TKind::Organization:
+      return Organization == organization_read_;
+    case TKind::Date:
+      return Date == date_read_;
+    default:
+      return false;
+  }
+}
+
+// The line the rules write for a named field, if they write one.
+void TMessHeader::AddRuleLine(TKind kind, std::vector<TFieldWritten>& out) {
+  switch (kind) {
+    case TKind::From:
+      out.push_back({"From: " + InlineEmailEx(From, CharsetCode)});
+      break;
+    case TKind::To:
+      if (std::string to = JoinAddresses(ToList, CharsetCode); !to.empty())
+        out.push_back({"To: " + to});
+      break;
+    case TKind::Subject:
+      if (!Subject.empty()) out.push_back({"Subject: " + InlineCodeEx(Subject, CharsetCode)});
+      break;
+    case TKind::Date:
+      if (Date == 0) Date = Now();
+      out.push_back({"Date: " + Rfc822DateTime(Date)});
+      break;
+    case TKind::CC:
+      if (std::string cc = JoinAddresses(CCList, CharsetCode); !cc.empty())
+        out.push_back({"CC: " + cc});
+      break;
+    case TKind::Organization:
+      if (!Organization.empty())
+        out.push_back({"Organization: " + InlineCodeEx(Organization, CharsetCode)});
+      break;
+    default:
+      break;
+  }
+}
+
+std::vector<TMessHeader::TFieldWritten> TMessHeader::WriteFields(
+    const std::vector<std::string>* content) {
+  std::vector<TFieldWritten> out;
+  out.reserve(static_cast<std::size_t>(CustomHeaders.Count()) + fields_read_.size() + 8);
+  if (decoded_) {
+    WriteFieldsAsRead(content, out);
+    return out;
+  }
   if (Date == 0) Date = Now();
-  TLineList lines;
-  lines.Reserve(static_cast<std::size_t>(CustomHeaders.Count()) + 8);
-  lines.Add("From: " + InlineEmailEx(From, CharsetCode));
-  if (std::string to = JoinAddresses(ToList, CharsetCode); !to.empty()) lines.Add("To: " + to);
-  if (!Subject.empty()) lines.Add("Subject: " + InlineCodeEx(Subject, CharsetCode));
-  lines.Add("Date: " + Rfc822DateTime(Date));
-  if (std::string cc = JoinAddresses(CCList, CharsetCode); !cc.empty()) lines.Add("CC: " + cc);
-  if (!Organization.empty()) lines.Add("Organization: " + InlineCodeEx(Organization, CharsetCode));
-  lines.Add("MIME-Version: 1.0 (produced by Veltran)");
-  lines.Add(XMailer.empty() ? std::string(kDefaultMailerLine) : "X-mailer: " + XMailer);
+  for (const TKind kind : kRuleOrder) AddRuleLine(kind, out);
+  out.push_back({std::string(kMimeVersionLine)});
+  out.push_back({XMailer.empty() ? std::string(kDefaultMailerLine) : "X-mailer: " + XMailer});
   for (std::string_view custom : CustomHeaders)
-    if (!custom.empty()) lines.Add(custom);
+    if (!custom.empty()) out.push_back({std::string(custom)});
+  if (content != nullptr)
+    for (const std::string& line : *content)
+      if (!line.empty()) out.push_back({line});
+  return out;
+}
+
+// Walks the fields in the order they were read. Custom headers are matched
+// against CustomHeaders in order, one step each, so the walk stays linear:
+// an entry equal to the one read is written as read; a blanked entry, or one
+// whose place the next line read took, was removed; anything else replaced
+// the line read at its place.
+void TMessHeader::WriteFieldsAsRead(const std::vector<std::string>* content,
+                                    std::vector<TFieldWritten>& out) {
+  auto as_read = [&](const TFieldRead& field) {
+    std::string text;
+    for (int i = field.first; i < field.last; ++i) {
+      if (i > field.first) text += "\r\n";
+      text += read_[i];
+    }
+    out.push_back({std::move(text), field.first, field.last});
+  };
+  auto mailer_lines = [&] {
+    out.push_back({std::string(kMimeVersionLine)});
+    out.push_back({XMailer.empty() ? std::string(kDefaultMailerLine) : "X-mailer: " + XMailer});
+  };
+  bool written[static_cast<int>(TKind::Custom) + 1] = {};
+  bool content_written[5] = {};
+  bool has_mime_version = false;
+  for (const TFieldRead& field : fields_read_)
+    if (field.kind == TKind::MimeVersion) has_mime_version = true;
+  const TKind mailer_place = has_mime_version ? TKind::MimeVersion : TKind::XMailer;
+  bool mailer_written = false;
+  int next_custom = 0;
+  const int custom_count = CustomHeaders.Count();
+
+  for (const TFieldRead& field : fields_read_) {
+    const int k = static_cast<int>(field.kind);
+    switch (field.kind) {
+      case TKind::From:
+      case TKind::To:
+      case TKind::CC:
+      case TKind::Subject:
+      case TKind::Organization:
+      case TKind::Date:
+        if (Unchanged(field.kind)) {
+          as_read(field);
+        } else if (!written[k]) {
+          AddRuleLine(field.kind, out);
+        }
+        written[k] = true;
+        break;
+      case TKind::MimeVersion:
+      case TKind::XMailer:
+        if (field.kind == mailer_place && !mailer_written) {
+          mailer_lines();
+          mailer_written = true;
+        }
+        break;
+      case TKind::Content: {
+        const auto at = static_cast<std::size_t>(field.index);
+        if (content == nullptr || at >= content->size() || content_written[at]) break;
+        content_written[at] = true;
+        const std::string& line = (*content)[at];
+        if (line.empty()) break;
+        // Only the first line read of a kind has a place: the root wrote
+        // no later one either.
+        if (line == content_read_[field.text])
+          as_read(field);
+        else
+          out.push_back({line});
+        break;
+      }
+      case TKind::Custom: {
+        std::string_view read = custom_read_[field.index];
+        if (next_custom >= custom_count) break;
+        std::string_view now = CustomHeaders[next_custom];
+        if (now == read) {
+          as_read(field);
+          ++next_custom;
+        } else if (now.empty()) {
+          ++next_custom;
+        } else if (field.index + 1 < custom_read_.Count() && now == custom_read_[field.index + 1]) {
+          // removed: the next line read stands here now
+        } else {
+          out.push_back({std::string(now)});
+          ++next_custom;
+        }
+        break;
+      }
+    }
+  }
+  for (const TKind kind : kRuleOrder)
+    if (!written[static_cast<int>(kind)] && !Unchanged(kind)) AddRuleLine(kind, out);
+  if (!mailer_written) mailer_lines();
+  for (; next_custom < custom_count; ++next_custom)
+    if (!CustomHeaders[next_custom].empty())
+      out.push_back({std::string(CustomHeaders[next_custom])});
+  if (content == nullptr) return;
+  for (std::size_t i = 0; i < content->size(); ++i)
+    if (!content_written[i] && !(*content)[i].empty()) out.push_back({(*content)[i]});
+}
+
+void TMessHeader::EncodeHeaders(TLineList& value) {
+  std::vector<TFieldWritten> fields = WriteFields(nullptr);
+  TLineList lines;
+  lines.Reserve(fields.size());
+  for (TFieldWritten& field : fields) lines.Add(std::move(field.text));
   value.InsertLines(0, lines);
 }
 

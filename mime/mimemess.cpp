@@ -1,5 +1,7 @@
 // TMimeMess: a whole mail decoded into header and part tree and encoded back.
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "mimemess.h"
 #include "strutil.h"
@@ -24,13 +26,39 @@ void TMimeMess::DecodeMessage() {
   MessagePart.DecomposeParts();
 }
 
+// A decoded header writes the fields it did not see changed as their lines
+// read; those lines go into the root's header block as they stand, and only
+// the fields written by the rules are folded.
 void TMimeMess::EncodeMessage() {
-  TLineList headers;
-  Header.EncodeHeaders(headers);
+  std::vector<std::string> content;
+  content.reserve(std::size(kRootContentHeaders));
   for (const std::string_view name : kRootContentHeaders) {
     const int found = IndexByBegin(name, MessagePart.Headers);
-    if (found >= 0) headers.Add(MessagePart.Headers[found]);
+    content.emplace_back(found >= 0 ? MessagePart.Headers[found] : std::string_view());
   }
+  std::vector<TMessHeader::TFieldWritten> fields = Header.WriteFields(&content);
+  TLineList headers;
+  headers.Reserve(fields.size());
+  TLineList& head = MessagePart.head_lines_;
+  head.Clear();
+  const bool as_read = Header.decoded_;
+  for (TMessHeader::TFieldWritten& field : fields) {
+    if (!as_read) {
+      headers.Add(std::move(field.text));
+      continue;
+    }
+    if (field.first < 0) {
+      AppendFoldedHeader(field.text, MessagePart.MaxLineLength, head);
+      headers.Add(std::move(field.text));
+      continue;
+    }
+    // The root's Headers hold one unfolded entry per header, as read.
+    head.AddRange(Header.read_, field.first, field.last);
+    int at = field.first;
+    headers.Add(NormalizeHeader(Header.read_, at));
+  }
+  if (as_read) head.Add("");
+  MessagePart.has_head_lines_ = as_read;
   MessagePart.Headers = std::move(headers);
   MessagePart.ComposeParts();
   Lines = MessagePart.Lines;

@@ -2,8 +2,10 @@
 // (TMessHeader) and its MIME structure as a tree of TMimePart (TMimeMess).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calendar.h"
 #include "linelist.h"
@@ -15,6 +17,9 @@ namespace quendrix {
 // The mailer line written when XMailer is empty.
 inline constexpr std::string_view kDefaultMailerLine =
     "X-mailer: Veltran - Quendrix message writer";
+
+// What a top-level header line is to TMessHeader (defined where it reads).
+enum class THeaderKind : std::uint8_t;
 
 // The top-level header of a mail: sender, recipients, subject, organization,
 // date, mailer, and every other header line as text. The content headers
@@ -38,7 +43,8 @@ class TMessHeader {
   // and header texts encoded from it. Kept by Clear.
   TMimeChar CharsetCode;
 
-  // Empties every value but CharsetCode; Date becomes 0.
+  // Empties every value but CharsetCode; Date becomes 0. The object then
+  // counts as never decoded (see EncodeHeaders).
   void Clear();
   // Clears, then reads the header block at the top of value, up to its first
   // blank line. Names are matched as exact prefixes ignoring case: "To:"
@@ -46,19 +52,70 @@ class TMessHeader {
   // not split), a second From, Subject, Organization, Date or X-Mailer line
   // replaces the first, the content lines and MIME-Version are skipped, and
   // everything else ("Bcc:", "Reply-To:", "To :") is a custom header.
-  // Throws EConvertError for a Date the calendar does not have.
+  // A Date the calendar does not have ("30 Feb") leaves Date 0. The lines
+  // read are remembered for EncodeHeaders; value's bytes must outlive them.
   void DecodeHeaders(const TLineList& value);
-  // Inserts the header lines at the top of value, in this order: From
-  // (always), To, Subject, Date, CC, Organization, MIME-Version, X-mailer,
-  // the non-empty custom headers. Recipients are joined with " , ". Lines
-  // are not folded. A Date of 0 is set to now first (the field keeps it).
+  // Inserts the header lines at the top of value.
+  // Never decoded: in this order From (always), To, Subject, Date, CC,
+  // Organization, MIME-Version, X-mailer, the non-empty custom headers.
+  // Recipients are joined with " , ". Lines are not folded. A Date of 0 is
+  // set to now first (the field keeps it).
+  // Decoded: the fields in the order they were read. A field the caller
+  // has not changed since decoding is written as it was read, its folded
+  // lines joined by CR LF in one entry; a changed one is written as above,
+  // where the field first stood (or after the fields read, when the mail
+  // had none). A field the mail did not have and the caller did not set is
+  // not written: no From, no Date. MIME-Version and X-mailer are always the
+  // lines above, where the mail had its MIME-Version (or X-Mailer) line.
+  // Custom headers read and still present are written as read; new ones
+  // follow the fields read. Mail content lines are not written here.
   void EncodeHeaders(TLineList& value);
   // The value of the first custom header beginning with name, ignoring
   // case; empty if none. A prefix match: "X-Face" also finds "X-Face-Other:".
   std::string FindHeader(std::string_view name) const;
 
  private:
+  friend class TMimeMess;
+  using TKind = THeaderKind;
+  // One header field of the block read, and where its lines are in read_.
+  struct TFieldRead {
+    TKind kind;
+    int first;  // index into read_
+    int last;   // one past its last line
+    int index;  // custom: index into custom_read_; content: its kind 0-4
+    int text;   // content: index into content_read_
+  };
+  // One header field as written: the text for the part's Headers, and for
+  // a field written as read the range of read_ its lines are (first < 0:
+  // written by the rules, folded when the message is composed).
+  struct TFieldWritten {
+    std::string text;
+    int first = -1;
+    int last = -1;
+  };
+  // The fields as written; content, when given, holds the root's five
+  // content lines (Content-Type, -Description, -Disposition, -ID,
+  // -Transfer-Encoding; empty: none), which a decoded header puts where
+  // the mail had that kind and the rest after everything.
+  std::vector<TFieldWritten> WriteFields(const std::vector<std::string>* content);
+  void WriteFieldsAsRead(const std::vector<std::string>* content, std::vector<TFieldWritten>& out);
+  bool Unchanged(TKind kind) const;
+  void AddRuleLine(TKind kind, std::vector<TFieldWritten>& out);
   void AddAddresses(const std::string& header, TMimeChar charset, TLineList& list);
+
+  // What DecodeHeaders read; empty fields_read_ and decoded_ false for an
+  // object never decoded.
+  bool decoded_ = false;
+  TLineList read_;  // the header block's lines as they were read
+  std::vector<TFieldRead> fields_read_;
+  TLineList custom_read_;   // CustomHeaders as decoded
+  TLineList content_read_;  // the content lines as read, unfolded
+  std::string from_read_;
+  TLineList to_read_;
+  TLineList cc_read_;
+  std::string subject_read_;
+  std::string organization_read_;
+  TDateTime date_read_ = 0;
 };
 
 // A whole mail: its text, its top-level header and its part tree.

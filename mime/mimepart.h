@@ -149,7 +149,8 @@ class TMimePart {
   bool IsUUcode(std::string_view value) const;
   // Parses Lines into Headers, the content fields, PrePart, PartBody and a
   // new subtree (the old one is destroyed); Lines is kept, DecodedLines is
-  // left empty. Body lines lose trailing blanks; bodies lose leading and
+  // left empty. Each part remembers the lines it was read from, for
+  // ComposeParts. Body lines lose trailing blanks; bodies lose leading and
   // trailing blank lines. A multipart's epilogue lands in PartBody. A part
   // that may get no children (CanSubPart false, or kMaxPartNesting reached)
   // but is multipart or message keeps its whole body text in PartBody and
@@ -159,7 +160,18 @@ class TMimePart {
   // Rebuilds Lines of this part and of every part below it from Headers
   // (folded), PrePart, the children, PostPart and PartBody, written as they
   // stand. Never recurses.
+  // A part read by DecomposeParts keeps its bytes where nobody changed it:
+  // a part whose Headers, PrePart, PartBody, PostPart, Boundary, type and
+  // children are as read (its children likewise) is written as the lines it
+  // was read from, so a signed part still verifies. In a changed part, the
+  // header block, the preamble, the delimiter lines, the blank lines after
+  // a child and the closing delimiter with the epilogue are each written as
+  // read when what they stand for is unchanged. Copies made by Assign share
+  // what their source read.
   void ComposeParts();
+  // Whether ComposeParts would write this part and everything below it as
+  // the lines it was read from.
+  bool UnchangedSinceRead() const;
   // Deep copy of value and its subtree, appended after the children this
   // part already has. Copies take SubLevel from their new place.
   void AssignSubParts(const TMimePart& value);
@@ -204,6 +216,34 @@ class TMimePart {
   void EncodeBase64Body();
   void EncodeLineBody();
 
+  // What DecomposeParts read; shared by the copies Assign makes.
+  struct AsRead {
+    TLineList text;           // the part's Lines when it was read
+    int head = 0;             // lines of text that are the header block
+    bool head_ended = false;  // the last of them is the blank line ending it
+    TMimePrimary primary = MP_TEXT;
+    std::string boundary;
+    TLineList headers, pre_part, part_body, post_part;
+    int pre_first = 0, pre_last = 0;  // multipart: the preamble in text
+    int close = -1;                   // multipart: the closing delimiter
+    int children = 0;
+    std::vector<TLineList> leads;   // per child: the delimiter line before it
+    std::vector<TLineList> trails;  // per child: the empty lines after it
+  };
+  friend class TMimeMess;
+  bool SelfUnchanged() const;
+  void MarkUnchanged() const;
+  void WriteChildLead(TLineList& out, int index) const;
+  void WriteChildTrail(TLineList& out, int index) const;
+
+  std::shared_ptr<const AsRead> as_read_;
+  AsRead* reading_ = nullptr;  // as_read_ while DecomposeParts fills it
+  // Set by ComposeParts' first pass: this part and all below it as read.
+  mutable bool unchanged_ = false;
+  // A header block TMimeMess made for the next ComposeParts of the root,
+  // written as it stands (blank line included) instead of folded Headers.
+  TLineList head_lines_;
+  bool has_head_lines_ = false;
   std::string primary_;
   std::string encoding_;
   std::string charset_;
@@ -222,7 +262,8 @@ std::string NormalizeHeader(const TLineList& value, int& index);
 // Appends header to out, folded for max_line_length (RFC 5322 section 2.2.3):
 // cut after the last "; " or ", " within the limit, else before its last
 // blank, so every line after the first begins with a blank. One long word
-// with no blank stays one over-long line. An empty header adds nothing.
+// with no blank stays one over-long line. An empty header adds nothing; one
+// that holds line breaks is folded already and adds its lines as they stand.
 void AppendFoldedHeader(std::string_view header, int max_line_length, TLineList& out);
 
 // Appends one quoted-printable encoded line to out as soft lines of at most

@@ -28,6 +28,11 @@ std::size_t FoldCut(std::string_view rest, int max_line_length) {
 }  // namespace
 
 void AppendFoldedHeader(std::string_view header, int max_line_length, TLineList& out) {
+  // A header that holds line breaks was folded by whoever wrote it.
+  if (header.find_first_of("\r\n") != std::string_view::npos) {
+    out.AddText(header);
+    return;
+  }
   std::string_view rest = header;
   while (!rest.empty()) {
     const bool fits = static_cast<long long>(rest.size()) < max_line_length;
@@ -50,47 +55,111 @@ struct TMimePart::Written {
 
 // The tree is written depth first from an explicit stack into one new list:
 // a part's head (headers, blank line, preamble) before its children, its
-// tail (closing delimiter, PostPart, PartBody) after them. Unchanged lines
-// are entries showing the bytes where they already stand. Every part below
-// this one then gets as its Lines the range of that list it was written to,
-// and PrePart, PostPart and PartBody become ranges of it too, so no level
-// copies the text of the levels below it and the entries that decomposition
-// made can go. Nothing is changed until the whole text is made: running out
-// of memory leaves every list as it was.
+// tail (closing delimiter, PostPart, PartBody) after them; a part unchanged
+// since it was read, with everything below it, is its lines as read. Lines
+// that stay are entries showing the bytes where they already stand. Every
+// part below this one then gets as its Lines the range of that list it was
+// written to, and PrePart, PostPart and PartBody become ranges of it too, so
+// no level copies the text of the levels below it and the entries that
+// decomposition made can go. Nothing is changed until the whole text is
+// made: running out of memory leaves every list as it was.
 void TMimePart::ComposeParts() {
   struct Frame {
     std::size_t written;  // index into written
     int next;
     int end;
+    bool as_read;
   };
+  MarkUnchanged();
   TLineList out;
   out.Reserve(ComposedLinesEstimate());
   std::vector<Written> written;
   std::vector<Frame> stack;
   auto enter = [&](TMimePart* part) {
     written.push_back({part, out.Count()});
+    if (part->unchanged_) {
+      out.AddLines(part->as_read_->text);
+      stack.push_back({written.size() - 1, 0, 0, true});
+      return;
+    }
     part->ComposeHead(out, written.back());
     int end = 0;
     if (part->PrimaryCode == MP_MULTIPART) end = part->GetSubPartCount();
     if (part->PrimaryCode == MP_MESSAGE) end = std::min(1, part->GetSubPartCount());
-    stack.push_back({written.size() - 1, 0, end});
+    stack.push_back({written.size() - 1, 0, end, false});
   };
   enter(this);
   while (!stack.empty()) {
     Frame& top = stack.back();
     TMimePart* part = written[top.written].part;
+    const bool multipart = part->PrimaryCode == MP_MULTIPART;
     if (top.next < top.end) {
-      TMimePart* child = part->GetSubPart(top.next++);
-      if (part->PrimaryCode == MP_MULTIPART) out.Add("--" + part->Boundary);
-      enter(child);
+      const int index = top.next++;
+      if (multipart) {
+        if (index > 0) part->WriteChildTrail(out, index - 1);
+        part->WriteChildLead(out, index);
+      }
+      enter(part->GetSubPart(index));
       continue;
     }
-    part->ComposeTail(out, written[top.written]);
+    if (!top.as_read) {
+      if (multipart && top.end > 0) part->WriteChildTrail(out, top.end - 1);
+      part->ComposeTail(out, written[top.written]);
+    }
     written[top.written].last = out.Count();
     stack.pop_back();
   }
   Lines = std::move(out);
   for (const Written& w : written) w.part->ShowComposed(Lines, w, w.part != this);
+  head_lines_.Clear();
+  has_head_lines_ = false;
+}
+
+bool TMimePart::UnchangedSinceRead() const {
+  MarkUnchanged();
+  return unchanged_;
+}
+
+bool TMimePart::SelfUnchanged() const {
+  if (!as_read_ || has_head_lines_) return false;
+  const AsRead& read = *as_read_;
+  return PrimaryCode == read.primary && Boundary == read.boundary &&
+         GetSubPartCount() == read.children && Headers == read.headers &&
+         PrePart == read.pre_part && PartBody == read.part_body && PostPart == read.post_part;
+}
+
+// Settles unchanged_ for every part below this one, children before their
+// parents, without recursion: the parts in breadth-first order, taken from
+// the back.
+void TMimePart::MarkUnchanged() const {
+  std::vector<const TMimePart*> order{this};
+  for (std::size_t i = 0; i < order.size(); ++i)
+    for (const auto& child : order[i]->sub_parts_) order.push_back(child.get());
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const TMimePart* part = *it;
+    bool same = part->SelfUnchanged();
+    for (const auto& child : part->sub_parts_) same = same && child->unchanged_;
+    part->unchanged_ = same;
+  }
+}
+
+// The delimiter line before child index: as read (trailing blanks and all)
+// while the boundary is the one read, else made from Boundary.
+void TMimePart::WriteChildLead(TLineList& out, int index) const {
+  const auto at = static_cast<std::size_t>(index);
+  if (as_read_ && Boundary == as_read_->boundary && at < as_read_->leads.size() &&
+      !as_read_->leads[at].Empty()) {
+    out.AddLines(as_read_->leads[at]);
+    return;
+  }
+  out.Add("--" + Boundary);
+}
+
+// The empty lines that stood between child index and the next delimiter.
+void TMimePart::WriteChildTrail(TLineList& out, int index) const {
+  const auto at = static_cast<std::size_t>(index);
+  if (as_read_ && Boundary == as_read_->boundary && at < as_read_->trails.size())
+    out.AddLines(as_read_->trails[at]);
 }
 
 // Points this part's lists at the ranges of composed it was written to; the
@@ -127,9 +196,21 @@ std::size_t TMimePart::ComposedLinesEstimate() {
 }
 
 void TMimePart::ComposeHead(TLineList& out, Written& w) const {
-  for (std::string_view header : Headers) AppendFoldedHeader(header, MaxLineLength, out);
-  out.Add("");
+  const AsRead* read = as_read_.get();
+  if (has_head_lines_) {
+    out.AddLines(head_lines_);
+  } else if (read != nullptr && Headers == read->headers) {
+    out.AddRange(read->text, 0, read->head);
+    if (!read->head_ended) out.Add("");
+  } else {
+    for (std::string_view header : Headers) AppendFoldedHeader(header, MaxLineLength, out);
+    out.Add("");
+  }
   if (PrimaryCode != MP_MULTIPART) return;
+  if (read != nullptr && read->primary == MP_MULTIPART && PrePart == read->pre_part) {
+    out.AddRange(read->text, read->pre_first, read->pre_last);
+    return;
+  }
   w.pre = out.Count();
   out.AddLines(PrePart);
 }
@@ -138,12 +219,23 @@ void TMimePart::ComposeHead(TLineList& out, Written& w) const {
 // PartBody; one without any child writes PartBody, so that its text is not
 // lost.
 void TMimePart::ComposeTail(TLineList& out, Written& w) const {
+  const AsRead* read = as_read_.get();
+  const bool body_as_read = read != nullptr && read->primary == PrimaryCode &&
+                            PartBody == read->part_body && PostPart == read->post_part;
   if (PrimaryCode == MP_MULTIPART) {
+    if (body_as_read && read->close >= 0 && Boundary == read->boundary) {
+      out.AddRange(read->text, read->close, read->text.Count());
+      return;
+    }
     out.Add("--" + Boundary + "--");
     w.post = out.Count();
     out.AddLines(PostPart);
   }
   if (PrimaryCode == MP_MESSAGE && !sub_parts_.empty()) return;
+  if (body_as_read && PrimaryCode != MP_MULTIPART) {
+    out.AddRange(read->text, read->head, read->text.Count());
+    return;
+  }
   w.body = out.Count();
   out.AddLines(PartBody);
 }

@@ -61,6 +61,9 @@ void TMimePart::DecomposeParts() {
 
 void TMimePart::DecomposeOne(int depth, std::vector<Pending>& pending) {
   Clear();
+  auto read = std::make_shared<AsRead>();
+  reading_ = read.get();
+  read->text = Lines;
   int x = ReadHeaderBlock();
   DecodePartHeader();
   const bool nests = PrimaryCode == MP_MULTIPART || PrimaryCode == MP_MESSAGE;
@@ -70,15 +73,28 @@ void TMimePart::DecomposeOne(int depth, std::vector<Pending>& pending) {
     x = ReadBodyParts(x, depth, pending);
   }
   ReadRest(x, depth, pending);
+  read->primary = PrimaryCode;
+  read->boundary = Boundary;
+  read->headers = Headers;
+  read->pre_part = PrePart;
+  read->part_body = PartBody;
+  read->post_part = PostPart;
+  read->children = GetSubPartCount();
+  reading_ = nullptr;
+  as_read_ = std::move(read);
 }
 
 int TMimePart::ReadHeaderBlock() {
   int x = 0;
   while (x < Lines.Count()) {
     std::string header = NormalizeHeader(Lines, x);
-    if (header.empty()) break;
+    if (header.empty()) {
+      reading_->head_ended = true;
+      break;
+    }
     Headers.Add(std::move(header));
   }
+  reading_->head = x;
   return x;
 }
 
@@ -90,6 +106,8 @@ int TMimePart::ReadPreamble(int x) {
   const int first = x;
   while (x < Lines.Count() && TrimRightView(Lines[x]) != open) ++x;
   PrePart.AddRangeTrimmedRight(Lines, first, x);
+  reading_->pre_first = reading_->head;
+  reading_->pre_last = x;
   for (std::string_view line : PrePart) {
     if (attach_inside_) break;
     NoteUUcode(line);
@@ -106,13 +124,17 @@ int TMimePart::ReadBodyParts(int x, int depth, std::vector<Pending>& pending) {
   const int count = Lines.Count();
   while (true) {
     TMimePart* child = AddSubPart();
+    TLineList& lead = reading_->leads.emplace_back();
+    if (x > 0 && Lines[x - 1].starts_with(open)) lead.AddRange(Lines, x - 1, x);
     const int first = x;
     while (x < count && !Lines[x].starts_with(open)) ++x;
     child->Lines.AddRange(Lines, first, x);
     StringsTrim(child->Lines);
+    reading_->trails.emplace_back().AddRange(Lines, first + child->Lines.Count(), x);
     pending.push_back({child, depth + 1});
     if (x >= count) break;
     const bool closing = Lines[x] == close;
+    if (closing) reading_->close = x;
     ++x;
     if (x >= count || closing) break;
   }

@@ -83,6 +83,9 @@ void TMimePart::Clear() {
   DecodedLines.Clear();
   ClearSubParts();
   attach_inside_ = false;
+  as_read_.reset();
+  head_lines_.Clear();
+  has_head_lines_ = false;
 }
 
 void TMimePart::Assign(const TMimePart& value) {
@@ -108,6 +111,7 @@ void TMimePart::Assign(const TMimePart& value) {
   PostPart = value.PostPart;
   MaxLineLength = value.MaxLineLength;
   attach_inside_ = value.attach_inside_;
+  as_read_ = value.as_read_;
 }
 
 }  // namespace quendrix

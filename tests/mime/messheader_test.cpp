@@ -90,10 +90,15 @@ TEST(MessHeader, DecodeClearsFirstButKeepsTheCharset) {
   EXPECT_EQ(header.Subject, "\xC3\xA9");
 }
 
-TEST(MessHeader, AnInvalidCalendarDateLeavesDecodeHeaders) {
+TEST(MessHeader, AnInvalidCalendarDateLeavesDateUnset) {
   TMessHeader header;
-  EXPECT_THROW(header.DecodeHeaders(Block({"Date: Thu, 31 Apr 2003 10:00:00 +0000"})),
-               EConvertError);
+  header.DecodeHeaders(Block({"Date: Thu, 31 Apr 2003 10:00:00 +0000"}));
+  EXPECT_EQ(header.Date, 0);
+  TLineList lines;
+  header.EncodeHeaders(lines);
+  EXPECT_EQ(lines[0], "Date: Thu, 31 Apr 2003 10:00:00 +0000");
+  // The date parser itself still refuses it.
+  EXPECT_THROW(DecodeRfcDateTime("Thu, 31 Apr 2003 10:00:00 +0000"), EConvertError);
   header.DecodeHeaders(Block({"Date: garbage"}));
   EXPECT_NE(header.Date, 0);
 }

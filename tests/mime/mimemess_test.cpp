@@ -51,46 +51,49 @@ TEST(MimeMess, DecodeFillsHeaderAndRoot) {
   EXPECT_EQ(root.PartBody.Lines(), (Lines{"Hello Oscar,", "", "this is a plain text mail."}));
 }
 
+// A decoded mail that nobody changed comes back as it was read, but for the
+// MIME-Version and X-mailer lines, which are always the writer's own.
 TEST(MimeMess, RoundTripOfAPlainTextMail) {
   TMimeMess mess;
   Load(mess, "folded-headers-plain-text.eml");
   mess.EncodeMessage();
-  const Lines expected = {
-      "From: \"=?ISO-8859-1?Q?Andr=E9?=\"<andre@example.org>",
-      "To: oscar@example.net , \"=?ISO-8859-1?Q?Doe=2C=20J?=\"<jd@example.net>",
-      "Subject: A subject that is long enough to be folded over two lines by the",
-      " sender",
-      "Date: " + Rfc822DateTime(mess.Header.Date),
-      "CC: peggy@example.net",
-      "Organization: Example Org",
-      "MIME-Version: 1.0 (produced by Veltran)",
-      "X-mailer: SomeMailer 1.0",
-      "Return-Path: <mallory@example.org>",
-      "Received: from mail.example.org (mail.example.org [192.0.2.1]) by",
-      " mx.example.net with ESMTP id 12345 for <oscar@example.net>;",
-      " Thu, 9 Jan 2003 08:00:00 +0000",
-      "X-Face: \"8/V&a]1s`{~#e$Y>5rK",
-      "Content-Type: text/plain; charset=\"iso-8859-1\"",
-      "Content-Transfer-Encoding: 8bit",
-      "",
-      "Hello Oscar,",
-      "",
-      "this is a plain text mail.",
-  };
+  Lines expected = SampleLines("folded-headers-plain-text.eml").Lines();
+  ASSERT_EQ(expected[13], "MIME-Version: 1.0");
+  ASSERT_EQ(expected[11], "X-Mailer: SomeMailer 1.0");
+  expected[13] = "MIME-Version: 1.0 (produced by Veltran)";
+  expected.insert(expected.begin() + 14, "X-mailer: SomeMailer 1.0");
+  expected.erase(expected.begin() + 11);
   EXPECT_EQ(mess.Lines.Lines(), expected);
 
-  // Read back, the same values come out (mailboxes now with quoted display
-  // names), and encoding again changes nothing.
+  // Read back, the same values come out, and encoding again changes nothing.
   TMimeMess again;
   again.Header.CharsetCode = CP1252;
   again.Lines = mess.Lines;
   again.DecodeMessage();
-  EXPECT_EQ(again.Header.From, "\"Andr\xE9\"<andre@example.org>");
-  EXPECT_EQ(again.Header.ToList[1], "\"Doe, J\"<jd@example.net>");
+  EXPECT_EQ(again.Header.From, mess.Header.From);
+  EXPECT_EQ(again.Header.ToList, mess.Header.ToList);
   EXPECT_EQ(again.Header.Subject, mess.Header.Subject);
+  EXPECT_EQ(again.Header.Date, mess.Header.Date);
   EXPECT_EQ(again.Header.CustomHeaders, mess.Header.CustomHeaders);
   again.EncodeMessage();
   EXPECT_EQ(again.Lines, mess.Lines);
+}
+
+// A field the caller changes is written by the rules, where the field stood
+// (all its lines replaced by one), the others as read.
+TEST(MimeMess, ChangedFieldsAreWrittenByTheRulesInTheirPlace) {
+  TMimeMess mess;
+  Load(mess, "folded-headers-plain-text.eml");
+  mess.Header.Subject = "New";
+  mess.Header.ToList.Delete(1);
+  mess.Header.CCList.Clear();
+  mess.Header.Organization = "Caf\xE9";
+  mess.EncodeMessage();
+  const Lines lines = mess.Lines.Lines();
+  EXPECT_EQ(Lines(lines.begin() + 4, lines.begin() + 10),
+            (Lines{"From: =?ISO-8859-1?Q?Andr=E9?= <andre@example.org>", "To: oscar@example.net",
+                   "Subject: New", "Date: Thu, 9 Jan 2003 08:00:00 +0000",
+                   "Organization: =?ISO-8859-1?Q?Caf=E9?=", "X-Face: \"8/V&a]1s`{~#e$Y>5rK"}));
 }
 
 // The same headers, bodies and preambles all through two trees.
@@ -144,9 +147,12 @@ TEST(MimeMess, TopLevelHeaderLinesComeOnlyFromHeader) {
   const auto mailer =
       std::find(lines.begin(), lines.end(), "X-mailer: Veltran - Quendrix message writer");
   ASSERT_NE(mailer, lines.end());
-  EXPECT_EQ(*(mailer + 1), "Message-ID: <20030105140309.1234@example.org>");
-  EXPECT_EQ(*(mailer + 2), "X-Test: 1");
-  EXPECT_EQ(*(mailer + 3), "Content-Type: multipart/mixed; boundary=\"----=_Part_0001\"");
+  // The mail's own lines stay where they were; a new custom line follows them.
+  EXPECT_EQ(*(mailer - 2), "Message-ID: <20030105140309.1234@example.org>");
+  EXPECT_EQ(*(mailer + 1), "Content-Type: multipart/mixed;");
+  EXPECT_EQ(*(mailer + 2), " boundary=\"----=_Part_0001\"");
+  EXPECT_EQ(*(mailer + 3), "X-Test: 1");
+  EXPECT_EQ(*(mailer + 4), "");
 }
 
 TEST(MimeMess, RootContentLinesAreWrittenAsTheyStandAndOnlyTheFirstOfEachKind) {
@@ -163,9 +169,11 @@ TEST(MimeMess, RootContentLinesAreWrittenAsTheyStandAndOnlyTheFirstOfEachKind) {
   const Lines& lines = mess.Lines.Lines();
   const auto blank = std::find(lines.begin(), lines.end(), "");
   ASSERT_NE(blank, lines.end());
+  // A changed kind takes the place where the mail had it; a kind the mail
+  // did not have comes last.
   EXPECT_EQ(Lines(blank - 3, blank),
-            (Lines{"CONTENT-TYPE: text/html;", "content-description: first",
-                   "Content-Transfer-Encoding: 8bit"}));
+            (Lines{"CONTENT-TYPE: text/html;", "Content-Transfer-Encoding: 8bit",
+                   "content-description: first"}));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Content-Type: image/gif"), 0);
 }
 
@@ -176,27 +184,46 @@ TEST(MimeMess, MailWithoutContentLinesEncodesWithoutThem) {
   mess.DecodeMessage();
   mess.EncodeMessage();
   EXPECT_EQ(mess.Lines.Lines(),
-            (Lines{"From: a@example.org", "Subject: s", "Date: " + Rfc822DateTime(mess.Header.Date),
+            (Lines{"From: a@example.org", "Subject: s", "Date: 5 Jan 2003 10:00:00 GMT",
                    "MIME-Version: 1.0 (produced by Veltran)",
                    "X-mailer: Veltran - Quendrix message writer", "", "body"}));
 }
 
-TEST(MimeMess, EncodingSetsAnUnsetDateOnce) {
+// A new mail gets the moment of encoding as its Date, once; a decoded mail
+// without a Date line does not get one invented.
+TEST(MimeMess, EncodingSetsAnUnsetDateOnceForANewMailOnly) {
+  TMimeMess fresh;
+  fresh.Header.From = "a@example.org";
+  fresh.EncodeMessage();
+  const TDateTime date = fresh.Header.Date;
+  EXPECT_NE(date, 0);
+  fresh.EncodeMessage();
+  EXPECT_EQ(fresh.Header.Date, date);
+
   TMimeMess mess;
   mess.Lines.SetText("From: a@example.org\r\n\r\nbody\r\n");
   mess.DecodeMessage();
+  mess.EncodeMessage();
   EXPECT_EQ(mess.Header.Date, 0);
+  EXPECT_EQ(mess.Lines.Lines(),
+            (Lines{"From: a@example.org", "MIME-Version: 1.0 (produced by Veltran)",
+                   std::string(kDefaultMailerLine), "", "body"}));
+  // Set by the caller, it is written by the rules.
+  mess.Header.Date = date;
   mess.EncodeMessage();
-  const TDateTime date = mess.Header.Date;
-  EXPECT_NE(date, 0);
-  mess.EncodeMessage();
-  EXPECT_EQ(mess.Header.Date, date);
+  EXPECT_EQ(mess.Lines[1], "Date: " + Rfc822DateTime(date));
 }
 
-TEST(MimeMess, AnInvalidCalendarDateIsTheOneFailureOfDecodeMessage) {
+// A date the calendar lacks is one bad header line: Date stays unset and the
+// line goes back as it came.
+TEST(MimeMess, AnInvalidCalendarDateLeavesDateUnsetAndItsLineAsRead) {
   TMimeMess mess;
   mess.Lines.SetText("From: a@example.org\r\nDate: 29 Feb 2003 10:00:00 GMT\r\n\r\nbody\r\n");
-  EXPECT_THROW(mess.DecodeMessage(), EConvertError);
+  EXPECT_NO_THROW(mess.DecodeMessage());
+  EXPECT_EQ(mess.Header.Date, 0);
+  mess.EncodeMessage();
+  EXPECT_EQ(mess.Lines[1], "Date: 29 Feb 2003 10:00:00 GMT");
+  EXPECT_EQ(mess.Header.Date, 0);
   // Garbage elsewhere is absorbed.
   mess.Lines.SetText(
       "Content-Type: multipart/mixed; boundary=\r\n\r\n--\r\n--\r\n\x01\xFF\r\n--\r\n");
@@ -267,6 +294,8 @@ TEST(MimeMess, WrappingTheFormerContentInANewMultipart) {
   EXPECT_EQ(added.DecodedLines.Bytes(), "<p>Pictures</p>\r\n");
 }
 
+// A long header is unfolded when read; written as read while unchanged, and
+// folded by the rules once the caller wrote it.
 TEST(MimeMess, LongCustomHeadersAreUnfoldedOnReadAndFoldedOnWrite) {
   std::string references = "References:";
   for (int i = 0; i < 12; ++i) references += " <message" + std::to_string(i) + "@example.org>";
@@ -274,6 +303,10 @@ TEST(MimeMess, LongCustomHeadersAreUnfoldedOnReadAndFoldedOnWrite) {
   mess.Lines.SetText("From: a@example.org\r\n" + references + "\r\n\r\nbody\r\n");
   mess.DecodeMessage();
   EXPECT_EQ(mess.Header.FindHeader("References"), references.substr(12));
+  mess.EncodeMessage();
+  EXPECT_EQ(mess.Lines[1], references);
+
+  mess.Header.CustomHeaders.Set(0, "X-" + references);
   mess.EncodeMessage();
   int continuation = 0;
   for (std::string_view line : mess.Lines) {
@@ -285,7 +318,7 @@ TEST(MimeMess, LongCustomHeadersAreUnfoldedOnReadAndFoldedOnWrite) {
   TMimeMess again;
   again.Lines = mess.Lines;
   again.DecodeMessage();
-  EXPECT_EQ(again.Header.FindHeader("References"), references.substr(12));
+  EXPECT_EQ(again.Header.FindHeader("X-References"), references.substr(12));
 }
 
 }  // namespace

@@ -55,9 +55,50 @@ TEST(MimePartTree, MultipartWithPreambleAndEpilogue) {
   EXPECT_EQ(image.DecodedLines.Size(), 0u);
 }
 
-TEST(MimePartTree, ComposeWritesTheTreeBackWithoutExtraBlankLines) {
+TEST(MimePartTree, ComposeWritesOnlyTheChangedPartFromItsLists) {
   TMimePart root;
   LoadAndDecompose(root, "multipart-preamble-epilogue.eml");
+  // Only the image part changes: it alone is written from its lists, every
+  // other line as it was read (folding, trailing blanks, blank lines).
+  TMimePart& image = *root.GetSubPart(1);
+  image.Headers.Set(1, "Content-Transfer-Encoding: BASE64");
+  root.ComposeParts();
+  Lines expected = testing::SampleLines("multipart-preamble-epilogue.eml").Lines();
+  expected[22] = "Content-Transfer-Encoding: BASE64";
+  EXPECT_EQ(root.Lines.Lines(), expected);
+  EXPECT_EQ(image.Lines.Lines(), (Lines(expected.begin() + 21, expected.begin() + 26)));
+  EXPECT_FALSE(root.UnchangedSinceRead());
+
+  // Changed back, the whole tree is as read again.
+  image.Headers.Set(1, "Content-Transfer-Encoding: base64");
+  EXPECT_TRUE(root.UnchangedSinceRead());
+}
+
+// A part nobody changed comes back as the lines it was read from, however
+// the lists would write it.
+TEST(MimePartTree, ComposeWritesAnUntouchedTreeAsRead) {
+  for (const char* sample :
+       {"multipart-preamble-epilogue.eml", "nested-alternative-in-mixed.eml",
+        "message-rfc822-attached.eml", "uu-picture-in-text.eml",
+        "multipart-no-closing-delimiter.eml", "delimiter-trailing-blanks.eml"}) {
+    TMimePart root;
+    LoadAndDecompose(root, sample);
+    EXPECT_TRUE(root.UnchangedSinceRead()) << sample;
+    root.ComposeParts();
+    EXPECT_EQ(root.Lines, testing::SampleLines(sample)) << sample;
+  }
+}
+
+// Lists changed in every part are written by the rules: no blank line kept
+// around the parts, bodies without trailing blanks.
+TEST(MimePartTree, ComposeWritesChangedListsWithoutExtraBlankLines) {
+  TMimePart root;
+  LoadAndDecompose(root, "multipart-preamble-epilogue.eml");
+  root.Boundary = "b";
+  root.PrePart.Set(0, "Preamble.");
+  root.PartBody.Set(0, "Epilogue.");
+  root.GetSubPart(0)->Headers.Set(1, "Content-Transfer-Encoding: 8bit");
+  root.GetSubPart(0)->PartBody.Set(0, "Hello Bob,");
   root.ComposeParts();
   const Lines expected = {
       "From: Ann Example <ann@example.org>",
@@ -66,29 +107,29 @@ TEST(MimePartTree, ComposeWritesTheTreeBackWithoutExtraBlankLines) {
       "Date: Sun, 5 Jan 2003 14:03:09 +0000",
       "Message-ID: <20030105140309.1234@example.org>",
       "MIME-Version: 1.0",
-      "Content-Type: multipart/mixed; boundary=\"----=_Part_0001\"",
+      "Content-Type: multipart/mixed;",
+      " boundary=\"----=_Part_0001\"",
       "",
-      "This is a multi-part message in MIME format.",
+      "Preamble.",
       "",
-      "------=_Part_0001",
+      "--b",
       "Content-Type: text/plain; charset=\"us-ascii\"",
-      "Content-Transfer-Encoding: 7bit",
+      "Content-Transfer-Encoding: 8bit",
       "",
-      "Hi Bob,",
+      "Hello Bob,",
       "",
       "here is the picture from the beach.",
       "Ann",
-      "------=_Part_0001",
+      "--b",
       "Content-Type: image/gif; name=\"beach.gif\"",
       "Content-Transfer-Encoding: base64",
       "Content-Disposition: attachment; filename=\"beach.gif\"",
       "",
       kGif64,
-      "------=_Part_0001--",
-      "This text after the closing delimiter is the epilogue.",
+      "--b--",
+      "Epilogue.",
   };
   EXPECT_EQ(root.Lines.Lines(), expected);
-  EXPECT_EQ(root.GetSubPart(1)->Lines.Lines(), (Lines(expected.begin() + 19, expected.end() - 2)));
 }
 
 TEST(MimePartTree, NestedAlternativeInsideMixed) {
@@ -157,6 +198,11 @@ TEST(MimePartTree, MissingClosingDelimiterRunsTheLastPartToTheEnd) {
   EXPECT_TRUE(root.PartBody.Empty());
   EXPECT_EQ(root.GetSubPart(1)->PartBody.Lines(),
             Lines{"Second part, and the mail ends without a closing delimiter."});
+  root.ComposeParts();
+  EXPECT_EQ(root.Lines[root.Lines.Count() - 1],
+            "Second part, and the mail ends without a closing delimiter.");
+  // Once the multipart itself changes, it is closed.
+  root.PrePart.Add("x");
   root.ComposeParts();
   EXPECT_EQ(root.Lines[root.Lines.Count() - 1], "--cut--");
 }
