@@ -272,6 +272,14 @@ void AppendFoldedHeader(std::string_view header, int max_line_length, TLineList&
 // before the last blank. An empty line adds one empty line.
 void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out);
 
+// The value of parameter name ("filename", "name") of a header line in the
+// form of RFC 2231: name*=charset'language'%XX..., or continued over
+// sections name*0, name*1, ... (each with a "*" of its own when it holds
+// escapes), joined in section order, the escapes decoded and the text
+// converted from its charset into target. Empty when the line has none.
+// GetExtendedParameter("x; filename*=UTF-8''a%20b.jpg", "filename", UTF_8) == "a b.jpg".
+std::string GetExtendedParameter(std::string_view line, std::string_view name, TMimeChar target);
+
 // A fresh multipart boundary of 34 characters: 8 upper-case hex digits of
 // the tick count, "_", 8 of a random number, "_Veltran_boundary". Waits for
 // the tick count to move, so two calls in a row never agree.

@@ -1,6 +1,7 @@
 // TMimePart: header unfolding, and the Content- headers read into fields
 // and written back from them.
 #include <algorithm>
+#include <utility>
 
 #include "mimeinln.h"
 #include "mimepart.h"
@@ -91,6 +92,9 @@ void TMimePart::DecodePartHeader() {
   Disposition.clear();
   ContentID.clear();
   std::string disposition_name;
+  // RFC 2231 forms, already decoded; each wins over the plain form beside it.
+  std::string type_name_extended;
+  std::string disposition_name_extended;
 
   for (std::string_view line : Headers) {
     if (line.empty()) continue;
@@ -100,13 +104,11 @@ void TMimePart::DecodePartHeader() {
       SetPrimary(SeparateLeft(type, "/"));
       Secondary = SeparateRight(type, "/");
       if (Secondary == primary_ && type.find('/') == std::string::npos) Secondary.clear();
-      if (PrimaryCode == MP_TEXT) {
-        SetCharset(UpperCase(GetParameter(line, "charset=")));
+      if (PrimaryCode == MP_TEXT) SetCharset(UpperCase(GetParameter(line, "charset=")));
+      if (PrimaryCode == MP_MULTIPART) Boundary = GetParameter(line, "Boundary=");
+      if (PrimaryCode == MP_TEXT || PrimaryCode == MP_BINARY) {
         FileName = GetParameter(line, "name=");
-      } else if (PrimaryCode == MP_MULTIPART) {
-        Boundary = GetParameter(line, "Boundary=");
-      } else if (PrimaryCode == MP_BINARY) {
-        FileName = GetParameter(line, "name=");
+        type_name_extended = GetExtendedParameter(line, "name", TargetCharset);
       }
     }
     if (upper.starts_with("CONTENT-TRANSFER-ENCODING:")) SetEncoding(SeparateRight(upper, ":"));
@@ -114,12 +116,21 @@ void TMimePart::DecodePartHeader() {
     if (upper.starts_with("CONTENT-DISPOSITION:")) {
       Disposition = Trim(SeparateLeft(SeparateRight(upper, ":"), ";"));
       disposition_name = GetParameter(line, "FileName=");
+      disposition_name_extended = GetExtendedParameter(line, "filename", TargetCharset);
     }
     if (upper.starts_with("CONTENT-ID:")) ContentID = SeparateRight(line, ":");
   }
 
-  if (FileName.empty()) FileName = disposition_name;
-  FileName = WithoutPath(InlineDecode(FileName, TargetCharset));
+  if (!type_name_extended.empty()) {
+    FileName = std::move(type_name_extended);
+  } else if (!FileName.empty()) {
+    FileName = InlineDecode(FileName, TargetCharset);
+  } else if (!disposition_name_extended.empty()) {
+    FileName = std::move(disposition_name_extended);
+  } else {
+    FileName = InlineDecode(disposition_name, TargetCharset);
+  }
+  FileName = WithoutPath(FileName);
 }
 
 void TMimePart::EncodePartHeader() {

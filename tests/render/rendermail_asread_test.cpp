@@ -97,6 +97,19 @@ TEST_F(RenderAsReadTest, AnMboxEnvelopeLineStaysFirst) {
   EXPECT_EQ(text.rfind(envelope, 0), 0u) << text;
 }
 
+// A picture named in the form of RFC 2231 keeps its name, not "picture1".
+TEST_F(RenderAsReadTest, AnRfc2231NameNamesThePicture) {
+  std::string mail = MailWithPicture("");
+  const std::string plain = "Content-Disposition: attachment; filename=\"p.gif\"";
+  mail.replace(mail.find(plain), plain.size(),
+               "Content-Disposition: attachment;\r\n filename*0*=UTF-8''sun%20and;\r\n"
+               " filename*1=\" sea.gif\"");
+  const std::string type = "Content-Type: image/gif; name=\"p.gif\"";
+  mail.replace(mail.find(type), type.size(), "Content-Type: image/gif");
+  RenderText(mail);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"sun and sea.gif"});
+}
+
 #ifndef _WIN32
 
 // Runs a shell command line; true when it ended with status 0.

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mimepart.h"
+
+namespace quendrix {
+namespace {
+
+struct ExtendedCase {
+  const char* line;
+  const char* name;
+  const char* want;  // in CP1252
+};
+
+TEST(MimePartRfc2231, ExtendedParametersAreJoinedDecodedAndConverted) {
+  const ExtendedCase cases[] = {
+      {"attachment; filename*=UTF-8''caf%C3%A9.jpg", "filename", "caf\xE9.jpg"},
+      {"attachment; filename*=iso-8859-1'fr'caf%E9.jpg", "filename", "caf\xE9.jpg"},
+      {"attachment; FILENAME*=utf-8''a%20b.gif", "filename", "a b.gif"},
+      // Continuations, out of order, mixing escaped and plain sections.
+      {"attachment; filename*1*=%C3%A9; filename*0*=UTF-8''caf; filename*2=\".jpg\"", "filename",
+       "caf\xE9.jpg"},
+      {"image/png; name*0=\"long \\\"quoted\\\"\"; name*1=\" name.png\"", "name",
+       "long \"quoted\" name.png"},
+      {"image/png; name*=UTF-8''x%3By.png; other=\"a;b\"", "name", "x;y.png"},
+      // A "%" without two hex digits stays.
+      {"attachment; filename*=UTF-8''100%.jpg%4", "filename", "100%.jpg%4"},
+      // Not this parameter, or not the extended form.
+      {"attachment; filename=\"plain.jpg\"", "filename", ""},
+      {"image/png; filename*=UTF-8''f.png", "name", ""},
+      {"image/png; name*99999=x", "name", ""},
+  };
+  for (const ExtendedCase& c : cases)
+    EXPECT_EQ(GetExtendedParameter(c.line, c.name, CP1252), c.want) << c.line;
+}
+
+TEST(MimePartRfc2231, DecodePartHeaderNamesAPartFromTheExtendedForms) {
+  struct PartCase {
+    const char* type;
+    const char* disposition;
+    const char* want;
+  };
+  const PartCase cases[] = {
+      {"Content-Type: image/jpeg",
+       "Content-Disposition: attachment; filename*=UTF-8''%E2%82%AC%20rate.jpg", "\x80 rate.jpg"},
+      {"Content-Type: image/jpeg; name*0*=UTF-8''C%3A%5Cdir%5C; name*1=pic.jpg",
+       "Content-Disposition: attachment", "pic.jpg"},
+      // The extended form wins over the plain one beside it.
+      {"Content-Type: image/jpeg; name=\"fallback.jpg\"; name*=UTF-8''real.jpg",
+       "Content-Disposition: attachment", "real.jpg"},
+      {"Content-Type: image/jpeg; name=\"type.jpg\"",
+       "Content-Disposition: attachment; filename*=UTF-8''disp.jpg", "type.jpg"},
+  };
+  for (const PartCase& c : cases) {
+    TMimePart part;
+    part.TargetCharset = CP1252;
+    part.Headers.Add(c.type);
+    part.Headers.Add(c.disposition);
+    part.DecodePartHeader();
+    EXPECT_EQ(part.FileName, c.want) << c.type << " / " << c.disposition;
+  }
+}
+
+}  // namespace
+}  // namespace quendrix
