@@ -5,7 +5,11 @@ result against Python's email package, an independent reader:
 - every picture file holds exactly the bytes that Python decodes for it, no
   picture is missing, and nothing is written outside the temporary folder;
 - the rendered source parses, still carries every original part with the
-  same decoded content, and renders again to "unchanged".
+  same decoded content, and renders again to "unchanged";
+- every top-level header field of the rendered source is the source's own,
+  value and folding alike, in the same order: only the marker, MIME-Version,
+  X-Mailer and, where the root was wrapped in a new multipart/mixed, the
+  content fields may differ.
 
   differential_test.py --host quendrix-host [--plugin quendrix.so] [--mails N] [--seed S]
 
@@ -89,6 +93,18 @@ def leaves(message):
             data = normal_text(data)
         found.append((part.get_content_type(), data))
     return found
+
+
+# Top-level fields the render writes itself.
+WRITER_FIELDS = {"x-quendrix", "mime-version", "x-mailer"}
+
+
+def own_fields(message, wrapped):
+    """The header fields as read, raw values with their folding, minus the
+    ones the render may write itself."""
+    return [(name.lower(), value) for name, value in message.items()
+            if name.lower() not in WRITER_FIELDS and
+            not (wrapped and name.lower().startswith("content-"))]
 
 
 class Checker:
@@ -179,6 +195,12 @@ class Checker:
         rendered = email.message_from_bytes(rendered_bytes, policy=email.policy.compat32)
         if rendered.get("X-Quendrix") is None:
             self.fail(seed, "the rendered source lost its marker or its header")
+        wrapped = original.get_content_type() != "multipart/mixed"
+        want, got = own_fields(original, wrapped), own_fields(rendered, wrapped)
+        if want != got:
+            diff = [pair for pair in want if pair not in got] + \
+                [pair for pair in got if pair not in want]
+            self.fail(seed, "header fields differ from the source's: %r" % diff[:4])
         pool = Counter(leaves(rendered))
         for leaf in leaves(original):
             if pool[leaf] == 0:
