@@ -19,6 +19,7 @@ struct Section {
   int index;
   bool encoded;
   std::string value;
+  std::size_t order = 0;  // place on the line: the first of a repeated section wins
 };
 
 int HexDigit(char c) {
@@ -104,11 +105,13 @@ std::string GetExtendedParameter(std::string_view line, std::string_view name, T
     Section section;
     if (!ReadKey(TrimView(parameter.substr(0, equals)), name, section)) continue;
     section.value = ParameterValue(parameter.substr(equals + 1));
+    section.order = sections.size();
     sections.push_back(std::move(section));
   }
   if (sections.empty()) return {};
-  std::stable_sort(sections.begin(), sections.end(),
-                   [](const Section& a, const Section& b) { return a.index < b.index; });
+  std::sort(sections.begin(), sections.end(), [](const Section& a, const Section& b) {
+    return a.index != b.index ? a.index < b.index : a.order < b.order;
+  });
   // The charset stands before the first quote of the first section:
   // charset'language'value.
   std::string charset;
