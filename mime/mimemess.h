@@ -135,15 +135,19 @@ class TMimeMess {
   TLineList Lines;
   TMessHeader Header;
 
-  // Parses Lines into Header and the part tree; Lines is unchanged.
-  // Throws EConvertError for a Date the calendar does not have; nothing else
-  // leaves it.
+  // Parses Lines into Header and the part tree; Lines is unchanged and its
+  // bytes must outlive the message (what was read is written back from
+  // them). Reports nothing: a Date the calendar lacks stays unset.
   void DecodeMessage();
   // Rebuilds Lines: the header lines from Header, then the first line of
   // each content kind found in MessagePart.Headers (Content-Type,
   // -Description, -Disposition, -ID, -Transfer-Encoding, in that order, as
   // they stand), then the composed tree. Other lines of
-  // MessagePart.Headers are dropped.
+  // MessagePart.Headers are dropped. For a decoded mail, the header lines
+  // keep the order they were read in: a content line equal to the one read
+  // is written as read and where it was, a changed one where its kind was,
+  // a new kind last; fields written as read keep their folding, the others
+  // are folded. Parts nobody changed keep their lines (ComposeParts).
   void EncodeMessage();
   // A cleared part to fill: a new last child of parent, or the root itself
   // (whose whole tree is destroyed) when parent is null.
