@@ -256,7 +256,8 @@ class TMimePart {
 // right; index moves past every line used. An empty result ends the header
 // block (the blank line is consumed). The last line of the list is never
 // taken as a continuation. {"Subject: a", "\tb", "X: y"} gives "Subject: a b"
-// and leaves index on "X: y".
+// and leaves index on "X: y". A UTF-8 byte-order mark that opens the list is
+// not part of the header.
 std::string NormalizeHeader(const TLineList& value, int& index);
 
 // Appends header to out, folded for max_line_length (RFC 5322 section 2.2.3):

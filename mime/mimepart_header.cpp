@@ -65,7 +65,13 @@ const char* DefaultSubtype(TMimePrimary code) {
 
 std::string NormalizeHeader(const TLineList& value, int& index) {
   if (index < 0 || index >= value.Count()) return {};
-  std::string header(value[index]);
+  std::string_view first = value[index];
+  // Some mail files begin with a UTF-8 byte-order mark; it is no part of the
+  // first field's name. The line itself keeps it, so it is written back.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (index == 0 && first.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    first.remove_prefix(kByteOrderMark.size());
+  std::string header(first);
   ++index;
   if (!header.empty()) {
     while (index < value.Count() - 1) {

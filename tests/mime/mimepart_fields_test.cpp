@@ -216,6 +216,20 @@ TEST(MimePartFields, NormalizeHeaderJoinsContinuationLines) {
       {{"   ", " b", "X: y"}, 0, "    b", 2},
       // Out of range: nothing, the index stays.
       {{"A: b"}, 1, "", 1},
+      // A byte-order mark opening the list is not part of the name.
+      {{"\xEF\xBB\xBF"
+        "From: a@x",
+        "X: y"},
+       0,
+       "From: a@x",
+       1},
+      {{"X: y",
+        "\xEF\xBB\xBF"
+        "From: a@x"},
+       1,
+       "\xEF\xBB\xBF"
+       "From: a@x",
+       2},
   };
   for (const NormalizeCase& c : cases) {
     TLineList lines;

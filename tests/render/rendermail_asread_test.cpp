@@ -97,6 +97,19 @@ TEST_F(RenderAsReadTest, AnMboxEnvelopeLineStaysFirst) {
   EXPECT_EQ(text.rfind(envelope, 0), 0u) << text;
 }
 
+// A mail file that opens with a UTF-8 byte-order mark is still a mail: its
+// first field is read, and the mark comes back where it was.
+TEST_F(RenderAsReadTest, AByteOrderMarkBeforeTheFirstFieldIsKept) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string type = "Content-Type: multipart/mixed; boundary=\"b\"\r\n";
+  std::string mail = MailWithPicture("Subject: s\r\n");
+  mail.erase(mail.find(type), type.size());
+  const std::string text = RenderText(mark + type + mail);
+  EXPECT_EQ(text.rfind(mark + type, 0), 0u) << text;
+  EXPECT_NE(text.find("\r\nFrom: ann@example.org\r\nSubject: s\r\n"), std::string::npos) << text;
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"p.gif"});
+}
+
 // A picture named in the form of RFC 2231 keeps its name, not "picture1".
 TEST_F(RenderAsReadTest, AnRfc2231NameNamesThePicture) {
   std::string mail = MailWithPicture("");
