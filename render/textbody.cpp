@@ -1,5 +1,7 @@
 #include "textbody.h"
 
+#include "strutil.h"
+#include "velchar.h"
 #include "velcode.h"
 
 namespace quendrix {
@@ -32,20 +34,72 @@ void EncodeQuotedPrintableBody(TMimePart& part, std::string_view bytes) {
   }
 }
 
-std::string EscapeBytes(std::string_view text, bool& changed) {
+// How a charset marks the double-byte runs that the escape leaves alone.
+enum class TRuns { kNone, kEscapes, kShifts, kShiftsPerLine };
+
+// ISO-2022-JP (-1, -2, -3) switches G0 with escapes; ISO-2022-KR shifts to
+// the set it designated once for the whole text; ISO-2022-CN (and -CN-EXT)
+// shifts too, but forgets its designations at every line end.
+TRuns RunsOf(std::string_view charset_name) {
+  const std::string name = LowerCase(Trim(charset_name));
+  if (name.starts_with("iso-2022-jp")) return TRuns::kEscapes;
+  if (name == "iso-2022-kr") return TRuns::kShifts;
+  if (name.starts_with("iso-2022-cn")) return TRuns::kShiftsPerLine;
+  return TRuns::kNone;
+}
+
+bool IsFinalByte(char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+// Follows the shift state of an ISO-2022 text byte by byte.
+class TRunTracker {
+ public:
+  explicit TRunTracker(TRuns runs) : runs_(runs) {}
+  // Whether the byte at i is inside a double-byte run, given the bytes
+  // before it were fed in order.
+  bool InRun(std::string_view text, std::size_t i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      double_byte_ = false;
+      if (runs_ == TRuns::kShiftsPerLine) designated_ = false;
+      return false;
+    }
+    if (runs_ == TRuns::kEscapes && c == kEsc) {
+      const std::string_view rest = text.substr(i + 1);
+      if (rest.size() >= 2 && rest[0] == '$' &&
+          (rest[1] == '@' || rest[1] == 'A' || rest[1] == 'B'))
+        double_byte_ = true;
+      else if (rest.size() >= 3 && rest[0] == '$' && rest[1] == '(' && IsFinalByte(rest[2]))
+        double_byte_ = true;
+      else if (rest.size() >= 2 && rest[0] == '(' && IsFinalByte(rest[1]))
+        double_byte_ = false;
+    }
+    if (runs_ == TRuns::kShifts || runs_ == TRuns::kShiftsPerLine) {
+      if (c == kEsc && text.substr(i + 1, 2) == "$)" && i + 3 < text.size() &&
+          IsFinalByte(text[i + 3]))
+        designated_ = true;
+      if (c == kShiftOut && designated_) double_byte_ = true;
+      if (c == kShiftIn) double_byte_ = false;
+    }
+    return double_byte_;
+  }
+
+ private:
+  TRuns runs_;
+  bool designated_ = false;
+  bool double_byte_ = false;
+};
+
+std::string EscapeBytes(std::string_view text, TRuns runs, bool& changed) {
   std::string out;
   out.reserve(text.size());
-  bool double_byte = false;
+  TRunTracker tracker(runs);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == kEsc && i + 1 < text.size()) {
-      if (text[i + 1] == '$') double_byte = true;
-      if (text[i + 1] == '(') double_byte = false;
-    }
-    if (c == kShiftOut) double_byte = true;
-    if (c == kShiftIn) double_byte = false;
+    const bool in_run = runs != TRuns::kNone && tracker.InRun(text, i);
     const char* entity = nullptr;
-    if (!double_byte) entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
+    if (!in_run) entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
     if (entity == nullptr) {
       out += c;
       continue;
@@ -54,6 +108,12 @@ std::string EscapeBytes(std::string_view text, bool& changed) {
     changed = true;
   }
   return out;
+}
+
+// Charsets whose bytes are no ASCII superset (or, for UTF-7, hide markup in
+// their encoded runs): they are escaped as UTF-8.
+bool EscapesThroughUtf8(TMimeChar charset) {
+  return charset == UCS_2 || charset == UCS_4 || charset == UTF_7;
 }
 
 }  // namespace
@@ -88,13 +148,20 @@ void EncodeTextBody(TMimePart& part, std::string_view bytes) {
   }
 }
 
-std::string EscapeHtmlText(std::string_view text, TMimeChar charset, bool& changed) {
-  if (charset != UCS_2 && charset != UCS_4) return EscapeBytes(text, changed);
+std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string_view charset_name,
+                           bool& changed) {
+  if (!EscapesThroughUtf8(charset)) return EscapeBytes(text, RunsOf(charset_name), changed);
   bool any = false;
-  const std::string escaped = EscapeBytes(CharsetConversion(text, charset, UTF_8), any);
+  const std::string escaped =
+      EscapeBytes(CharsetConversion(text, charset, UTF_8), TRuns::kNone, any);
   if (!any) return std::string(text);
   changed = true;
   return CharsetConversion(escaped, UTF_8, charset);
+}
+
+std::string AsciiInCharset(std::string_view ascii, TMimeChar charset) {
+  if (charset != UCS_2 && charset != UCS_4) return std::string(ascii);
+  return CharsetConversion(ascii, ISO_8859_1, charset);
 }
 
 }  // namespace quendrix

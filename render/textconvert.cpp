@@ -32,8 +32,32 @@ void RelabelAsHtml(TMimePart& part) {
 void EscapeBody(TMimePart& part) {
   if (!HasRawTextBody(part)) return;
   bool changed = false;
-  const std::string escaped = EscapeHtmlText(DecodeTextBody(part), part.CharsetCode, changed);
+  const std::string escaped =
+      EscapeHtmlText(DecodeTextBody(part), part.CharsetCode, part.Charset(), changed);
   if (changed) EncodeTextBody(part, escaped);
+}
+
+// The whole body wrapped and written again in one go: a Base64 body, and
+// any UCS-2 or UCS-4 body, whose wrappers are text of the part's own
+// charset. A trailing half unit is no character and would shift the
+// closing text off its units; a byte-order mark stays first.
+void WrapWholeBody(TMimePart& part) {
+  const TMimeChar charset = part.CharsetCode;
+  bool changed = false;
+  std::string body = EscapeHtmlText(DecodeTextBody(part), charset, part.Charset(), changed);
+  std::string_view mark;
+  if (charset == UCS_2 || charset == UCS_4) {
+    const std::size_t unit = charset == UCS_2 ? 2 : 4;
+    body.resize(body.size() - body.size() % unit);
+    const std::string bom =
+        charset == UCS_2 ? std::string("\xFF\xFE") : std::string("\xFF\xFE\0\0", 4);
+    if (body.starts_with(bom)) mark = std::string_view(body).substr(0, unit);
+  }
+  std::string text(mark);
+  text += AsciiInCharset(kOpening, charset);
+  text.append(body, mark.size());
+  text += AsciiInCharset(kClosing, charset);
+  EncodeTextBody(part, text);
 }
 
 }  // namespace
@@ -43,12 +67,9 @@ void TRenderState::ConvertTextPart(TMimePart& Sender) {
   HasHtml = true;
   RelabelAsHtml(Sender);
   Sender.Secondary = "html";
-  if (Sender.EncodingCode == ME_BASE64) {
-    bool changed = false;
-    std::string text(kOpening);
-    text += EscapeHtmlText(DecodeTextBody(Sender), Sender.CharsetCode, changed);
-    text += kClosing;
-    EncodeTextBody(Sender, text);
+  const bool wide = Sender.CharsetCode == UCS_2 || Sender.CharsetCode == UCS_4;
+  if (Sender.EncodingCode == ME_BASE64 || (wide && HasRawTextBody(Sender))) {
+    WrapWholeBody(Sender);
     return;
   }
   EscapeBody(Sender);

@@ -1,0 +1,83 @@
+// Hostile text against the plain-text conversion: the mail's text never
+// becomes live markup, whatever its charset.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render_fixture.h"
+#include "rendertexts.h"
+#include "strutil.h"
+#include "velchar.h"
+#include "velcode.h"
+
+namespace quendrix::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// ASCII and Latin-1 text as UTF-16LE, the bytes of a UCS-2 part.
+std::string Ucs2(std::string_view latin1) {
+  std::string out;
+  for (const char c : latin1) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+class HostileTextTest : public RenderTest {
+ protected:
+  // The converted text parts of the last new source, in order.
+  std::vector<const TMimePart*> TextParts(const TMimeMess& mess) {
+    std::vector<const TMimePart*> parts;
+    const TMimePart& root = mess.MessagePart;
+    for (int i = 0; i < root.GetSubPartCount(); ++i)
+      if (SameText(root.GetSubPart(i)->Primary(), "text")) parts.push_back(root.GetSubPart(i));
+    return parts;
+  }
+};
+
+TEST_F(HostileTextTest, ControlBytesOutsideIso2022DoNotStopTheEscape) {
+  Render("render-control-byte-unescapes-script.eml");
+  const auto mess = Result();
+  const auto texts = TextParts(*mess);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0]->PartBody[1], "\x0E&lt;script&gt;alert(1)&lt;/script&gt;");
+  EXPECT_EQ(texts[1]->PartBody[1], "\x1B$&lt;script&gt;alert(2)&lt;/script&gt;");
+  // In ISO-2022-JP only a real double-byte designation starts a run.
+  EXPECT_EQ(texts[2]->PartBody[1], "\x1B$&lt;script&gt;alert(3)&lt;/script&gt; \x1B$B$3$<\x1B(B");
+}
+
+TEST_F(HostileTextTest, Iso2022KrRunsAreOnlyShiftedOnes) {
+  Render("render-iso2022kr-designation-unescapes-script.eml");
+  const auto mess = Result();
+  const auto texts = TextParts(*mess);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->PartBody.Lines(),
+            (Names{"<HTML><BODY><PRE>", "\x1B$)C", "&lt;script&gt;alert(1)&lt;/script&gt;",
+                   "\x0E$<\x0F &lt;b&gt;", "</PRE></BODY></HTML>"}));
+}
+
+TEST_F(HostileTextTest, Utf7MarkupIsEscapedAndKeepsItsCharset) {
+  Render("render-utf7-script.eml");
+  const auto mess = Result();
+  const auto texts = TextParts(*mess);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(HeaderLine(*texts[0], "Content-Type"), "CONTENT-TYPE: text/html; charset=\"utf-7\"");
+  ASSERT_EQ(texts[0]->PartBody.Count(), 3);
+  EXPECT_EQ(CharsetConversion(texts[0]->PartBody[1], UTF_7, UTF_8),
+            "&lt;script&gt;alert(1)&lt;/script&gt;");
+}
+
+TEST_F(HostileTextTest, Ucs2TextIsWrappedInUcs2) {
+  Render("render-ucs2-wrappers-misaligned.eml");
+  const auto mess = Result();
+  const auto texts = TextParts(*mess);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(DecodeBase64(texts[0]->PartBody.Text()),
+            Ucs2("<HTML><BODY><PRE>&lt;b&gt;\xE9&lt;/b&gt;</PRE></BODY></HTML>"));
+}
+
+}  // namespace
+}  // namespace quendrix::testing
