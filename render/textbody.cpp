@@ -159,6 +159,15 @@ std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string
   return CharsetConversion(escaped, UTF_8, charset);
 }
 
+// Viewers take every label that names UTF-7 as UTF-7 ("unicode-1-1-utf-7",
+// "x-unicode-2-0-utf-7"), although the model reads some of them as UCS-2.
+TMimeChar TextCharsetOf(const TMimePart& part) {
+  const std::string name = UpperCase(part.Charset());
+  if (name.find("UTF-7") != std::string::npos || name.find("UTF7") != std::string::npos)
+    return UTF_7;
+  return part.CharsetCode;
+}
+
 std::string AsciiInCharset(std::string_view ascii, TMimeChar charset) {
   if (charset != UCS_2 && charset != UCS_4) return std::string(ascii);
   return CharsetConversion(ascii, ISO_8859_1, charset);

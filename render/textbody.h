@@ -38,6 +38,10 @@ void EncodeTextBody(TMimePart& part, std::string_view bytes);
 std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string_view charset_name,
                            bool& changed);
 
+// The charset a viewer reads the part's text in: CharsetCode, but UTF-7 for
+// every label that names UTF-7, some of which the model takes for UCS-2.
+TMimeChar TextCharsetOf(const TMimePart& part);
+
 // A text in ASCII written in the charset of a text part: UCS-2 and UCS-4
 // need it converted, every other charset of a text part takes ASCII as is.
 std::string AsciiInCharset(std::string_view ascii, TMimeChar charset);

@@ -33,7 +33,7 @@ void EscapeBody(TMimePart& part) {
   if (!HasRawTextBody(part)) return;
   bool changed = false;
   const std::string escaped =
-      EscapeHtmlText(DecodeTextBody(part), part.CharsetCode, part.Charset(), changed);
+      EscapeHtmlText(DecodeTextBody(part), TextCharsetOf(part), part.Charset(), changed);
   if (changed) EncodeTextBody(part, escaped);
 }
 
@@ -42,7 +42,7 @@ void EscapeBody(TMimePart& part) {
 // charset. A trailing half unit is no character and would shift the
 // closing text off its units; a byte-order mark stays first.
 void WrapWholeBody(TMimePart& part) {
-  const TMimeChar charset = part.CharsetCode;
+  const TMimeChar charset = TextCharsetOf(part);
   bool changed = false;
   std::string body = EscapeHtmlText(DecodeTextBody(part), charset, part.Charset(), changed);
   std::string_view mark;
@@ -67,7 +67,8 @@ void TRenderState::ConvertTextPart(TMimePart& Sender) {
   HasHtml = true;
   RelabelAsHtml(Sender);
   Sender.Secondary = "html";
-  const bool wide = Sender.CharsetCode == UCS_2 || Sender.CharsetCode == UCS_4;
+  const TMimeChar charset = TextCharsetOf(Sender);
+  const bool wide = charset == UCS_2 || charset == UCS_4;
   if (Sender.EncodingCode == ME_BASE64 || (wide && HasRawTextBody(Sender))) {
     WrapWholeBody(Sender);
     return;
@@ -93,7 +94,7 @@ void TRenderState::InsertHtml(TMimePart& Sender) {
   std::string text = DecodeTextBody(Sender);
   text += Sender.CharsetCode == ISO_8859_1
               ? Html
-              : CharsetConversion(Html, Sender.TargetCharset, Sender.CharsetCode);
+              : CharsetConversion(Html, Sender.TargetCharset, TextCharsetOf(Sender));
   EncodeTextBody(Sender, text);
 }
 

@@ -99,8 +99,7 @@ TEST_F(HostilePicturesTest, UniqueNamesEndForEveryFolderLength) {
   }
 }
 
-// ESC $ ) C only names the Korean set: the text is ASCII until SO.
-// The wrappers of a UCS-2 text are UCS-2 too, so the text stays aligned.
+// Parts labelled as pictures but named like programs or settings files.
 TEST_F(HostilePicturesTest, PicturesAlwaysGetAnImageExtension) {
   Render("render-executable-names-as-pictures.eml");
   EXPECT_EQ(FolderEntries(), (Names{"desktop.ini.png", "icon.png", "launch.hta.png",

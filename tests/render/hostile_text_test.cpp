@@ -49,6 +49,7 @@ TEST_F(HostileTextTest, ControlBytesOutsideIso2022DoNotStopTheEscape) {
   EXPECT_EQ(texts[2]->PartBody[1], "\x1B$&lt;script&gt;alert(3)&lt;/script&gt; \x1B$B$3$<\x1B(B");
 }
 
+// ESC $ ) C only names the Korean set: the text is ASCII until SO.
 TEST_F(HostileTextTest, Iso2022KrRunsAreOnlyShiftedOnes) {
   Render("render-iso2022kr-designation-unescapes-script.eml");
   const auto mess = Result();
@@ -59,17 +60,25 @@ TEST_F(HostileTextTest, Iso2022KrRunsAreOnlyShiftedOnes) {
                    "\x0E$<\x0F &lt;b&gt;", "</PRE></BODY></HTML>"}));
 }
 
+// Also under a label that names UTF-7 but reads as UCS-2 to the model.
 TEST_F(HostileTextTest, Utf7MarkupIsEscapedAndKeepsItsCharset) {
   Render("render-utf7-script.eml");
   const auto mess = Result();
   const auto texts = TextParts(*mess);
-  ASSERT_EQ(texts.size(), 1u);
+  ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(HeaderLine(*texts[0], "Content-Type"), "CONTENT-TYPE: text/html; charset=\"utf-7\"");
+  EXPECT_EQ(HeaderLine(*texts[1], "Content-Type"),
+            "CONTENT-TYPE: text/html; charset=\"unicode-1-1-utf-7\"");
   ASSERT_EQ(texts[0]->PartBody.Count(), 3);
+  ASSERT_EQ(texts[1]->PartBody.Count(), 3);
+  EXPECT_EQ(texts[1]->PartBody[0], "<HTML><BODY><PRE>");
   EXPECT_EQ(CharsetConversion(texts[0]->PartBody[1], UTF_7, UTF_8),
             "&lt;script&gt;alert(1)&lt;/script&gt;");
+  EXPECT_EQ(CharsetConversion(texts[1]->PartBody[1], UTF_7, UTF_8),
+            "&lt;img src=x onerror=alert(2)&gt;");
 }
 
+// The wrappers of a UCS-2 text are UCS-2 too, so the text stays aligned.
 TEST_F(HostileTextTest, Ucs2TextIsWrappedInUcs2) {
   Render("render-ucs2-wrappers-misaligned.eml");
   const auto mess = Result();
