@@ -80,7 +80,10 @@ TEST_F(HostilePicturesTest, UniqueNamesEndForEveryFolderLength) {
     std::filesystem::path folder = base_ / "s";
     for (std::size_t length = folder.string().size(); length < depth; length += 50)
       folder /= std::string(48, 'f');
-    std::filesystem::create_directories(folder);
+    // Windows may refuse the deepest folders themselves.
+    std::error_code refused;
+    std::filesystem::create_directories(folder, refused);
+    if (refused) continue;
     host_.TempFolder =
         folder.string() + static_cast<char>(std::filesystem::path::preferred_separator);
     for (const std::string& name : names) {
