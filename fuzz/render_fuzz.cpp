@@ -17,6 +17,7 @@
 //   is there, adds one, or names the pictures otherwise (the same bytes
 //   keep their file, and no file is ever written over).
 // A render that does not end is caught by libFuzzer's -timeout.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -263,6 +264,16 @@ void CheckConvertedText(const TMimePart& part) {
   if (!converted || !HasRawTextBody(part)) return;
   const TMimeChar charset = TextCharsetOf(part);
   std::string text = DecodeTextBody(part);
+  if (charset == UCS_2 || charset == UCS_4) {
+    // Read as 8-bit text by a viewer that does not know the label, the
+    // bytes open no tag either.
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+      const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+      Check(!std::isalpha(static_cast<unsigned char>(next)) && next != '/' && next != '!' &&
+                next != '?',
+            "the bytes of a converted UCS text open a tag");
+    }
+  }
   if (charset == UCS_2 || charset == UCS_4 || charset == UTF_7)
     text = CharsetConversion(text, charset, UTF_8);
   const std::size_t open = text.find("<HTML><BODY><PRE>");

@@ -1,5 +1,8 @@
 #include "textbody.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "strutil.h"
 #include "velchar.h"
 #include "velcode.h"
@@ -110,10 +113,66 @@ std::string EscapeBytes(std::string_view text, TRuns runs, bool& changed) {
   return out;
 }
 
-// Charsets whose bytes are no ASCII superset (or, for UTF-7, hide markup in
-// their encoded runs): they are escaped as UTF-8.
-bool EscapesThroughUtf8(TMimeChar charset) {
-  return charset == UCS_2 || charset == UCS_4 || charset == UTF_7;
+// A character of UCS-2 or UCS-4 text (low byte first) at text[at]: its
+// value and its size in bytes (a UCS-2 surrogate pair is one character);
+// size 0 for an incomplete last unit.
+std::uint32_t WideCharAt(std::string_view text, std::size_t at, std::size_t unit,
+                         std::size_t& size) {
+  const auto value_at = [&](std::size_t from) {
+    std::uint32_t value = 0;
+    for (std::size_t k = unit; k-- > 0;)
+      value = value << 8 | static_cast<unsigned char>(text[from + k]);
+    return value;
+  };
+  size = 0;
+  if (text.size() - at < unit) return 0;
+  size = unit;
+  const std::uint32_t value = value_at(at);
+  if (unit == 2 && value >= 0xD800 && value <= 0xDBFF && text.size() - at >= 4) {
+    const std::uint32_t low = value_at(at + 2);
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      size = 4;
+      return 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+    }
+  }
+  return value;
+}
+
+// UCS-2 and UCS-4 text escaped character by character, in its own units:
+// "<", ">" and "&" become references, and so does every other character
+// that holds a "<" byte, which a viewer that does not know the label and
+// reads the bytes as 8-bit text would take for the start of a tag (the
+// reference shows the same character). An incomplete last unit stays.
+std::string EscapeWide(std::string_view text, std::size_t unit, bool& changed) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t size = 0;
+    const std::uint32_t value = WideCharAt(text, at, unit, size);
+    if (size == 0) break;
+    const std::string_view bytes = text.substr(at, size);
+    at += size;
+    std::string reference;
+    if (value == '<' || value == '>' || value == '&') {
+      reference = value == '<' ? "&lt;" : value == '>' ? "&gt;" : "&amp;";
+    } else if (bytes.find('<') != std::string_view::npos) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "&#x%X;", static_cast<unsigned>(value));
+      reference = hex;
+    }
+    if (reference.empty()) {
+      out += bytes;
+      continue;
+    }
+    changed = true;
+    for (const char c : reference) {
+      out += c;
+      out.append(unit - 1, '\0');
+    }
+  }
+  out += text.substr(at);
+  return out;
 }
 
 }  // namespace
@@ -150,7 +209,10 @@ void EncodeTextBody(TMimePart& part, std::string_view bytes) {
 
 std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string_view charset_name,
                            bool& changed) {
-  if (!EscapesThroughUtf8(charset)) return EscapeBytes(text, RunsOf(charset_name), changed);
+  if (charset == UCS_2 || charset == UCS_4)
+    return EscapeWide(text, charset == UCS_2 ? 2 : 4, changed);
+  if (charset != UTF_7) return EscapeBytes(text, RunsOf(charset_name), changed);
+  // UTF-7 hides markup in its encoded runs: it is escaped as UTF-8.
   bool any = false;
   const std::string escaped =
       EscapeBytes(CharsetConversion(text, charset, UTF_8), TRuns::kNone, any);

@@ -32,9 +32,10 @@ void EncodeTextBody(TMimePart& part, std::string_view bytes);
 // ISO-2022-JP family from a designation of a double-byte set (ESC $ @,
 // ESC $ A, ESC $ B, ESC $ ( F) to the next ESC ( F; in ISO-2022-KR and -CN
 // from SO to SI once a double-byte set is designated (ESC $ ) F). A run
-// never outlasts its line. UCS-2, UCS-4 and UTF-7 text is escaped through
-// UTF-8 and written back in its own charset. Sets changed when anything was
-// replaced.
+// never outlasts its line. UCS-2 and UCS-4 text is escaped in its own units,
+// and any character holding a "<" byte becomes a numeric reference too (an
+// 8-bit reading of the bytes would see a tag); UTF-7 text is escaped through
+// UTF-8 and written back as UTF-7. Sets changed when anything was replaced.
 std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string_view charset_name,
                            bool& changed);
 

@@ -88,5 +88,19 @@ TEST_F(HostileTextTest, Ucs2TextIsWrappedInUcs2) {
             Ucs2("<HTML><BODY><PRE>&lt;b&gt;\xE9&lt;/b&gt;</PRE></BODY></HTML>"));
 }
 
+// UCS-2 characters whose bytes spell markup: a viewer that does not know the
+// label reads the bytes as 8-bit text. Each such character becomes a numeric
+// reference, which shows the same character; a surrogate pair is one.
+TEST_F(HostileTextTest, Ucs2CharactersWhoseBytesSpellMarkupBecomeReferences) {
+  Render("render-ucs2-bytes-spell-script.eml");
+  const auto mess = Result();
+  const auto texts = TextParts(*mess);
+  ASSERT_EQ(texts.size(), 1u);
+  const std::string body = DecodeBase64(texts[0]->PartBody.Text());
+  EXPECT_EQ(body, Ucs2("<HTML><BODY><PRE>&#x733C;") + "cript>alert(1)" + Ucs2("&#x2F3C;") +
+                      "script> " + Ucs2("&#x1F389;</PRE></BODY></HTML>"));
+  EXPECT_EQ(body.find("<s"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quendrix::testing
