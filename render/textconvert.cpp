@@ -28,13 +28,29 @@ void RelabelAsHtml(TMimePart& part) {
 }
 
 // Mail text cannot become live markup in the host's view: its "<", ">" and
-// "&" are escaped. A UU or XX body is left as it came (its lines are code).
+// "&" are escaped.
 void EscapeBody(TMimePart& part) {
   if (!HasRawTextBody(part)) return;
   bool changed = false;
   const std::string escaped =
       EscapeHtmlText(DecodeTextBody(part), TextCharsetOf(part), part.Charset(), changed);
   if (changed) EncodeTextBody(part, escaped);
+}
+
+// A UU or XX text body decoded to its bytes and the part made Base64, so
+// that its text is escaped like any other: a viewer that decodes it would
+// otherwise show the mail's markup live.
+void RecodeAsBase64(TMimePart& part) {
+  std::string bytes;
+  for (std::string_view line : part.PartBody)
+    bytes += part.EncodingCode == ME_UU ? DecodeUU(line) : DecodeXX(line);
+  part.SetEncoding("base64");
+  const int index = IndexByBegin("CONTENT-TRANSFER-ENCODING", part.Headers);
+  if (index >= 0)
+    part.Headers.Set(index, "Content-Transfer-Encoding: base64");
+  else
+    part.Headers.Add("Content-Transfer-Encoding: base64");
+  EncodeTextBody(part, bytes);
 }
 
 // The whole body wrapped and written again in one go: a Base64 body, and
@@ -67,6 +83,7 @@ void TRenderState::ConvertTextPart(TMimePart& Sender) {
   HasHtml = true;
   RelabelAsHtml(Sender);
   Sender.Secondary = "html";
+  if (!HasRawTextBody(Sender)) RecodeAsBase64(Sender);
   const TMimeChar charset = TextCharsetOf(Sender);
   const bool wide = charset == UCS_2 || charset == UCS_4;
   if (Sender.EncodingCode == ME_BASE64 || (wide && HasRawTextBody(Sender))) {

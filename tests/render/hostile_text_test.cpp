@@ -102,5 +102,18 @@ TEST_F(HostileTextTest, Ucs2CharactersWhoseBytesSpellMarkupBecomeReferences) {
   EXPECT_EQ(body.find("<s"), std::string::npos);
 }
 
+// A viewer that decodes a UU-encoded text would show its markup live: the
+// text is decoded, escaped and sent as Base64.
+TEST_F(HostileTextTest, UuEncodedTextIsEscapedAsBase64) {
+  Render("render-uuencoded-text-script.eml");
+  const auto mess = Result();
+  const auto texts = TextParts(*mess);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(HeaderLine(*texts[0], "Content-Transfer-Encoding"),
+            "Content-Transfer-Encoding: base64");
+  EXPECT_EQ(DecodeBase64(texts[0]->PartBody.Text()),
+            "<HTML><BODY><PRE>&lt;script&gt;alert(1)&lt;/script&gt;\r\n</PRE></BODY></HTML>");
+}
+
 }  // namespace
 }  // namespace quendrix::testing
