@@ -11,20 +11,42 @@ namespace {
 constexpr std::string_view kOpening = "<HTML><BODY><PRE>";
 constexpr std::string_view kClosing = "</PRE></BODY></HTML>";
 
-// The part's Content-Type line made text/html, keeping the charset the text
-// is written in (without it a UTF-8 text would show as garbage); the other
-// parameters of the old line go.
+// The part's Content-Type made text/html, keeping the charset its text was
+// read and escaped in (without it a UTF-8 text would show as garbage); the
+// other parameters go. Every line that begins "Content-Type", with its
+// folded continuation, gives way to the one new line: a second or a
+// malformed one, whose charset the model did not read, would give a viewer
+// another charset than the one the text was escaped for.
 void RelabelAsHtml(TMimePart& part) {
-  const int index = IndexByBegin("CONTENT-TYPE", part.Headers);
+  const int first = IndexByBegin("CONTENT-TYPE", part.Headers);
   std::string line = "CONTENT-TYPE: text/html;";
-  if (index >= 0) {
-    std::string charset = GetParameter(part.Headers[index], "charset=");
-    std::erase(charset, '"');
-    if (!charset.empty()) line += " charset=\"" + charset + "\"";
-    part.Headers.Set(index, std::move(line));
-  } else {
+  if (first < 0) {
     part.Headers.Add(std::move(line));
+    return;
   }
+  std::string charset = part.Charset();
+  std::erase(charset, '"');
+  // The reader upper-cases the name; the label keeps it as the mail wrote it.
+  for (std::string_view header : part.Headers) {
+    if (!StartsWithText(header, "CONTENT-TYPE:")) continue;
+    std::string written = GetParameter(header, "charset=");
+    std::erase(written, '"');
+    if (SameText(written, charset)) charset = written;
+  }
+  if (!charset.empty()) line += " charset=\"" + charset + "\"";
+  TLineList headers;
+  const int count = part.Headers.Count();
+  for (int i = 0; i < count; ++i) {
+    if (!StartsWithText(part.Headers[i], "CONTENT-TYPE")) {
+      headers.Add(std::string(part.Headers[i]));
+      continue;
+    }
+    if (i == first) headers.Add(line);
+    while (i + 1 < count &&
+           (part.Headers[i + 1].starts_with(' ') || part.Headers[i + 1].starts_with('\t')))
+      ++i;
+  }
+  part.Headers = std::move(headers);
 }
 
 // Mail text cannot become live markup in the host's view: its "<", ">" and

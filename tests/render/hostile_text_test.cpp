@@ -115,5 +115,27 @@ TEST_F(HostileTextTest, UuEncodedTextIsEscapedAsBase64) {
             "<HTML><BODY><PRE>&lt;script&gt;alert(1)&lt;/script&gt;\r\n</PRE></BODY></HTML>");
 }
 
+// The label of a converted part names the charset its text was escaped in:
+// a Content-Type line the reader did not take (malformed, or a second one)
+// gave a viewer UTF-7 for text escaped as ASCII. Found by the render fuzzer.
+TEST_F(HostileTextTest, TheLabelNamesTheCharsetTheTextWasEscapedIn) {
+  Render("render-stray-content-type-relabels-utf7.eml");
+  const auto mess = Result();
+  const auto texts = TextParts(*mess);
+  ASSERT_EQ(texts.size(), 2u);
+  for (const TMimePart* text : texts) {
+    int content_types = 0;
+    for (std::string_view line : text->Headers)
+      content_types += SameText(line.substr(0, 12), "Content-Type");
+    EXPECT_EQ(content_types, 1);
+  }
+  EXPECT_EQ(HeaderLine(*texts[0], "Content-Type"), "CONTENT-TYPE: text/html; charset=\"US-ASCII\"");
+  EXPECT_EQ(texts[0]->PartBody[1], "+ADw-script+AD4-alert(1)+ADw-/script+AD4-");
+  const std::string second = HeaderLine(*texts[1], "Content-Type");
+  EXPECT_EQ(CharsetConversion(texts[1]->PartBody[1], texts[1]->CharsetCode, UTF_8).find('<'),
+            std::string::npos)
+      << second;
+}
+
 }  // namespace
 }  // namespace quendrix::testing
