@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,19 +56,26 @@ TEST_F(HostilePicturesTest, LongEightBitNamesTwiceEnd) {
       folder_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
   ASSERT_LT(host_.TempFolder.size(), 60u);
   Render("render-long-8bit-names-never-end.eml");
-  EXPECT_TRUE(messages_.empty());
   const Names files = FolderEntries();
+  std::map<std::string, std::string> bytes_of;
+  for (const std::string& file : files) bytes_of[file] = Picture(file);
+  std::filesystem::remove_all(folder_);
+  folder_ = base_;
+  // Windows names are the 8-bit ones and fit; under wine the Unix file
+  // system below may still refuse their UTF-8 form, which is reported.
+  if (!platform::FileNamesAreUtf8() && messages_ == Names{RefreshErrorText}) return;
+  EXPECT_TRUE(messages_.empty());
   ASSERT_EQ(files.size(), 2u);
   const std::string pictures[] = {ReadSample("pictures/logo.gif"),
                                   ReadSample("pictures/checker.gif")};
+  std::vector<std::string> pictures_read;
   for (const std::string& file : files) {
     EXPECT_LE(file.size(), kMaxPictureName);
     EXPECT_TRUE(file.ends_with(".gif")) << file;
-    const std::string bytes = Picture(file);
-    EXPECT_TRUE(bytes == pictures[0] || bytes == pictures[1]) << file;
+    pictures_read.push_back(bytes_of.at(file));
+    EXPECT_TRUE(pictures_read.back() == pictures[0] || pictures_read.back() == pictures[1]) << file;
   }
-  EXPECT_NE(Picture(files[0]), Picture(files[1]));
-  std::filesystem::remove_all(folder_);
+  EXPECT_NE(pictures_read[0], pictures_read[1]);
 }
 
 // Every folder length, from short to beyond what Windows takes, and names of
@@ -83,21 +91,23 @@ TEST_F(HostilePicturesTest, UniqueNamesEndForEveryFolderLength) {
     // Windows may refuse the deepest folders themselves.
     std::error_code refused;
     std::filesystem::create_directories(folder, refused);
-    if (refused) continue;
+    if (refused || !std::filesystem::is_directory(folder, refused)) continue;
     host_.TempFolder =
         folder.string() + static_cast<char>(std::filesystem::path::preferred_separator);
     for (const std::string& name : names) {
       messages_.clear();
       RenderText(SameNamePictures(name, 4));
-      std::size_t files = 0;
-      for (const auto& entry : std::filesystem::directory_iterator(folder))
-        files += entry.is_regular_file();
       EXPECT_TRUE(messages_.empty() || messages_ == Names{RefreshErrorText}) << depth;
-      if (messages_.empty()) {
-        EXPECT_EQ(files, 4u) << depth << " " << name.size();
+      // Windows' own calls may not list a folder past MAX_PATH.
+      std::error_code unlisted;
+      std::vector<std::filesystem::path> files;
+      for (std::filesystem::directory_iterator it(folder, unlisted), end; !unlisted && it != end;
+           it.increment(unlisted))
+        if (it->is_regular_file(unlisted)) files.push_back(it->path());
+      if (messages_.empty() && !unlisted) {
+        EXPECT_EQ(files.size(), 4u) << depth << " " << name.size();
       }
-      for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.is_regular_file()) std::filesystem::remove(entry.path());
+      for (const auto& file : files) std::filesystem::remove(file, unlisted);
     }
   }
 }
