@@ -150,6 +150,45 @@ TEST_F(HostTest, HelpDescribesTheCommandsAndExitStatus) {
   }
 }
 
+TEST_F(HostTest, HelpNamesTheDefaults) {
+  const ProgramResult run = Host({"--help"});
+  EXPECT_EQ(run.status, 0);
+  const std::string module = kPlugInModule.substr(0, kPlugInModule.rfind(kSeparator) + 1);
+  for (const std::string& text : {module + "quendrix.ini", module + "Quendrix.htm",
+                                  module + kModuleName, std::string("quendrix-host"),
+                                  std::string("TMPDIR"), std::string("QUENDRIX_ANSI_CODEPAGE")}) {
+    EXPECT_TRUE(Contains(run.out, text)) << text << "\n" << run.out;
+  }
+}
+
+// "-" is standard input; values may follow '='; an --out ending in a
+// separator is a folder even for one mail; missing folders above it are made.
+TEST_F(HostTest, CommandLineConventions) {
+  const std::string mail = Read(Sample("plain-text-uu-gif.eml"));
+  const ProgramResult piped = Host({"--same-folder", "render", "-"}, mail);
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, mail);
+  EXPECT_TRUE(Contains(piped.err, "unchanged: -\n")) << piped.err;
+
+  const ProgramResult equals = RunProgram(kHostProgram,
+                                          {"--out=" + Work("eq.eml"), "--temp=" + Work("eqtemp"),
+                                           "render", Sample("plain-text-uu-gif.eml")},
+                                          "", work_);
+  ASSERT_EQ(equals.status, 0) << equals.err;
+  EXPECT_TRUE(Contains(Read(Work("eq.eml")), "X-Quendrix:ALREADY-ADDED;"));
+  EXPECT_TRUE(platform::FileExists(Work("eqtemp", "checker.gif")));
+
+  const ProgramResult into = Host({"--same-folder", "--out", Work("od") + kSeparator, "render",
+                                   Sample("plain-text-uu-gif.eml")});
+  ASSERT_EQ(into.status, 0) << into.err;
+  EXPECT_EQ(Read(Work("od", "plain-text-uu-gif.eml")), mail);
+
+  const ProgramResult deep = Host({"--same-folder", "--out", Work("new", "deeper", "o.eml"),
+                                   "render", Sample("plain-text-uu-gif.eml")});
+  ASSERT_EQ(deep.status, 0) << deep.err;
+  EXPECT_EQ(Read(Work("new", "deeper", "o.eml")), mail);
+}
+
 struct UsageCase {
   std::vector<std::string> args;
   const char* complaint;
@@ -169,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, UsageTest,
                                            UsageCase{{"--colour", "info"},
                                                      "unknown option --colour"},
                                            UsageCase{{"info", "--out"}, "--out needs a value"},
+                                           UsageCase{{"info", "--out="}, "--out needs a value"},
                                            UsageCase{{"draw"}, "unknown command 'draw'"}));
 
 TEST_F(HostTest, AMissingOrEmptyMailIsNamedAndTheOthersAreStillDone) {
