@@ -14,7 +14,8 @@ inline constexpr int kExitFailed = 3;
 
 int RunRender(const HostOptions& options, const PlugInSession& plugin);
 int RunInfo(const PlugInSession& plugin);
-int RunSetup(const HostOptions& options, const PlugInSession& plugin);
+// module: the plug-in's path, to name its settings files when saving fails.
+int RunSetup(const HostOptions& options, const PlugInSession& plugin, const std::string& module);
 
 // Prints "quendrix-host: TEXT" on standard error, on a line of its own.
 void Complain(const std::string& text);

@@ -46,6 +46,13 @@ struct FolderIdentity {
 };
 bool IdentifyFolder(const std::string& path, FolderIdentity& identity);
 
+// Where the plug-in module at this path keeps its settings: the path with its
+// last '.' part replaced by ".ini", and the template beside it.
+std::string SettingsPathOf(const std::string& module);
+std::string TemplatePathOf(const std::string& module);
+// Why the file cannot be written (made, when missing); "" when it can.
+std::string WhyNotWritable(const std::string& path);
+
 // The system's words for the last failed call ("Permission denied").
 std::string LastErrorText();
 // Makes the folder private to this user when missing (0700 on POSIX). An

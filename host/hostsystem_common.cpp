@@ -17,6 +17,15 @@ std::string ParentFolder(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string SettingsPathOf(const std::string& module) {
+  return module.substr(0, module.rfind('.')) + ".ini";
+}
+
+std::string TemplatePathOf(const std::string& module) {
+  const std::size_t slash = module.find_last_of(PathSeparator() == '\\' ? "/\\" : "/");
+  return module.substr(0, slash == std::string::npos ? 0 : slash + 1) + "Quendrix.htm";
+}
+
 FolderWalk WalkFolder(const std::string& folder) {
   FolderWalk walk;
   std::set<FolderIdentity> seen;

@@ -99,6 +99,18 @@ std::string MakePrivateFolder(const std::string& path) {
   return {};
 }
 
+std::string WhyNotWritable(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return {};
+  }
+  if (errno != ENOENT) return LastErrorText();
+  const std::string parent = ParentFolder(path);
+  if (access(parent.empty() ? "." : parent.c_str(), W_OK) != 0) return LastErrorText();
+  return {};
+}
+
 namespace {
 
 bool WriteAll(int fd, const std::string& bytes) {

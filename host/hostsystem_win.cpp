@@ -94,6 +94,17 @@ std::string LastErrorText() {
   return std::string(text, length);
 }
 
+std::string WhyNotWritable(const std::string& path) {
+  // OPEN_ALWAYS makes a missing file, which is removed again at once.
+  const bool existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastErrorText();
+  CloseHandle(file);
+  if (!existed) DeleteFileA(path.c_str());
+  return {};
+}
+
 // The user's temporary folder on Windows is the user's own (its access list
 // keeps other users out), so a folder made there is private already.
 std::string MakePrivateFolder(const std::string& path) {

@@ -88,17 +88,6 @@ bool PrepareTempFolder(const HostOptions& options, std::string& folder) {
   return true;
 }
 
-// The module path with its last '.' part replaced by ".ini", as the plug-in
-// makes its settings path.
-std::string SettingsPathOf(const std::string& module) {
-  return module.substr(0, module.rfind('.')) + ".ini";
-}
-
-std::string TemplatePathOf(const std::string& module) {
-  return module.substr(0, module.find_last_of(PathSeparator() == '\\' ? "/\\" : "/") + 1) +
-         "Quendrix.htm";
-}
-
 std::string DefaultPlugIn() {
   return ProgramFolder() + ModuleFileName();
 }
@@ -148,7 +137,7 @@ int Run(const HostOptions& options) {
     case HostCommand::HC_INFO:
       return RunInfo(plugin);
     case HostCommand::HC_SETUP:
-      return RunSetup(options, plugin);
+      return RunSetup(options, plugin, path);
     case HostCommand::HC_HELP:
       break;
   }

@@ -2,6 +2,11 @@
 // through the real program and module. None of these needs a rendered mail.
 #include "host_fixture.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace quendrix::testing {
 namespace {
 
@@ -34,6 +39,38 @@ TEST_F(HostTest, SetupReturnsOneAndStoresTheSettingsBesideTheModule) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.out, "setup returned 1\n")) << run.out;
 }
+
+#if !defined(_WIN32)
+// The text form: a label stands beside what it describes.
+TEST_F(HostTest, SetupShowsEachLabelBesideItsControl) {
+  const ProgramResult run = Host({"setup"}, "OK\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.out, "HTML to show images\n [4]     text, ")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  | <BR>\n         %f -> File path\n")) << run.out;
+}
+
+// Saving into a folder the user cannot write names the file and the cause.
+TEST_F(HostTest, ASettingsFileThatCannotBeSavedIsNamedWithItsReason) {
+  const std::string module = CopyModule("plug", kModuleName);
+  chmod(Work("plug").c_str(), 0555);
+  chmod(work_.c_str(), 0777);
+  const ProgramResult run =
+      geteuid() == 0 ? RunProgram("/usr/bin/setpriv",
+                                  {"--reuid=65534", "--regid=65534", "--clear-groups", kHostProgram,
+                                   "--close-messages", "--plugin", module, "setup"},
+                                  "OK\n", work_)
+                     : RunProgram(kHostProgram, {"--close-messages", "--plugin", module, "setup"},
+                                  "OK\n", work_);
+  chmod(Work("plug").c_str(), 0755);
+  EXPECT_EQ(run.status, 3) << run.err;
+  // "文件读写出错!", the plug-in's own words, then the host's.
+  EXPECT_TRUE(Contains(run.err, "message: \xE6\x96\x87\xE4\xBB\xB6\xE8\xAF\xBB\xE5\x86\x99"))
+      << run.err;
+  EXPECT_TRUE(
+      Contains(run.err, "cannot write " + Work("plug", "quendrix.ini") + ": Permission denied"))
+      << run.err;
+}
+#endif
 
 struct IniCase {
   const char* folder;
