@@ -126,7 +126,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& path, const std::string& bytes, std::string& reason) {
+bool WriteFileByRename(const std::string& path, const std::string& bytes, std::string& reason) {
   // A fresh name beside the target, so that the rename stays on one file
   // system; O_EXCL never writes through whatever already has the name.
   static std::mt19937 random{std::random_device{}()};

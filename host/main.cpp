@@ -80,7 +80,7 @@ bool PrepareTempFolder(const HostOptions& options, std::string& folder) {
   if (folder.back() != '/' && folder.back() != '\\') folder += PathSeparator();
   const std::string probe = folder + ".quendrix-host-probe";
   std::string reason;
-  if (!ReplaceFile(probe, "", reason)) {
+  if (!WriteFileByRename(probe, "", reason)) {
     Complain("cannot write in the temporary folder " + folder + ": " + reason);
     return false;
   }

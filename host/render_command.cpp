@@ -184,7 +184,7 @@ bool WriteOutput(const std::string& path, const std::string& bytes, const char* 
     return false;
   }
   std::string reason;
-  if (ReplaceFile(path, bytes, reason)) return true;
+  if (WriteFileByRename(path, bytes, reason)) return true;
   Complain(std::string("cannot write ") + what + (*what != '\0' ? " " : "") + path + ": " + reason);
   return false;
 }
