@@ -10,13 +10,21 @@
 // - a block from the host is not freed, or freed twice, or never was the host's;
 // - a message box shows up, although nothing in a private folder can fail;
 // - the new source lacks the marker, or renders again to anything but
-//   "unchanged".
+//   "unchanged";
+// - a converted text part, read in its charset, holds a "<" of the mail's
+//   text between its wrappers (outside an ISO-2022 double-byte run);
+// - rendering the same mail again into the same folder changes a file that
+//   is there, adds one, or names the pictures otherwise (the same bytes
+//   keep their file, and no file is ever written over).
+// A render that does not end is caught by libFuzzer's -timeout.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,6 +40,8 @@
 #include "rendermail.h"
 #include "scratch_folder.h"
 #include "strutil.h"
+#include "textbody.h"
+#include "velchar.h"
 
 using namespace quendrix;
 
@@ -208,6 +218,108 @@ std::optional<std::string> Render(const std::string& source, const TBkSettingFor
   return host.new_source;
 }
 
+// An ISO-2022 text's double-byte runs, as a viewer reads them: in the JP
+// family from ESC $ @/A/B or ESC $ ( F to ESC ( F, in KR and CN from SO to
+// SI once ESC $ ) F named the set; none outlasts its line.
+class TIso2022Runs {
+ public:
+  explicit TIso2022Runs(const std::string& charset) {
+    const std::string name = LowerCase(Trim(charset));
+    jp_ = name.starts_with("iso-2022-jp");
+    shifts_ = name == "iso-2022-kr" || name.starts_with("iso-2022-cn");
+    per_line_ = name.starts_with("iso-2022-cn");
+  }
+  bool In(std::string_view text, std::size_t i) {
+    const char c = text[i];
+    const std::string_view rest = text.substr(i + 1, 3);
+    const auto final_at = [&](std::size_t k) {
+      return k < rest.size() && rest[k] >= 0x40 && rest[k] <= 0x7E;
+    };
+    if (c == '\r' || c == '\n') {
+      in_ = false;
+      if (per_line_) named_ = false;
+    } else if (jp_ && c == 0x1B) {
+      if (rest.starts_with("$@") || rest.starts_with("$A") || rest.starts_with("$B")) in_ = true;
+      if (rest.starts_with("$(") && final_at(2)) in_ = true;
+      if (rest.starts_with("(") && final_at(1)) in_ = false;
+    } else if (shifts_) {
+      if (c == 0x1B && rest.starts_with("$)") && final_at(2)) named_ = true;
+      if (c == 0x0E && named_) in_ = true;
+      if (c == 0x0F) in_ = false;
+    }
+    return in_;
+  }
+
+ private:
+  bool jp_ = false, shifts_ = false, per_line_ = false, named_ = false, in_ = false;
+};
+
+// The body of a part that the conversion made (its relabelled header line
+// is written so, upper-case name and all), read in its charset: between
+// the wrappers no "<" of the mail's own text may be left.
+void CheckConvertedText(const TMimePart& part) {
+  bool converted = false;
+  for (std::string_view line : part.Headers)
+    converted = converted || line.starts_with("CONTENT-TYPE: text/html;");
+  if (!converted || !HasRawTextBody(part)) return;
+  const TMimeChar charset = TextCharsetOf(part);
+  std::string text = DecodeTextBody(part);
+  if (charset == UCS_2 || charset == UCS_4) {
+    // Read as 8-bit text by a viewer that does not know the label, the
+    // bytes open no tag either.
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+      const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+      Check(!std::isalpha(static_cast<unsigned char>(next)) && next != '/' && next != '!' &&
+                next != '?',
+            "the bytes of a converted UCS text open a tag");
+    }
+  }
+  if (charset == UCS_2 || charset == UCS_4 || charset == UTF_7)
+    text = CharsetConversion(text, charset, UTF_8);
+  const std::size_t open = text.find("<HTML><BODY><PRE>");
+  if (open == std::string::npos) return;
+  const std::size_t from = open + 17;
+  const std::size_t close = text.find("</PRE></BODY></HTML>", from);
+  const std::string_view inner = std::string_view(text).substr(
+      from, close == std::string::npos ? std::string::npos : close - from);
+  TIso2022Runs runs(part.Charset());
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    const bool in_run = runs.In(inner, i);
+    Check(in_run || inner[i] != '<', "a converted text part holds a live \"<\"");
+  }
+}
+
+void CheckConvertedTexts(const TMimePart& root) {
+  std::vector<const TMimePart*> todo{&root};
+  while (!todo.empty()) {
+    const TMimePart* part = todo.back();
+    todo.pop_back();
+    CheckConvertedText(*part);
+    for (int i = 0; i < part->GetSubPartCount(); ++i) todo.push_back(part->GetSubPart(i));
+  }
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string bytes;
+    platform::ReadWholeFile(entry.path().string(), bytes);
+    files[entry.path().filename().string()] = bytes;
+  }
+  return files;
+}
+
+// The picture paths a new source names, in order: every text that starts
+// with the temporary folder, up to the quote that ends it.
+std::vector<std::string> PicturePaths(const std::string& source, const std::string& folder) {
+  std::vector<std::string> paths;
+  for (std::size_t at = source.find(folder); at != std::string::npos;
+       at = source.find(folder, at + 1))
+    paths.push_back(source.substr(at, source.find('"', at) - at));
+  return paths;
+}
+
 struct Scratch {
   fuzzing::ScratchFolder folder{"quendrix_render_fuzz_"};
   // Two levels between the scratch root and the temporary folder, so a name
@@ -240,6 +352,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckFiles(scratch.folder.Path(), scratch.temp);
   if (!rendered) return 0;
 
+  // The same mail again, into the folder as the first render left it.
+  const auto files = FolderFiles(scratch.temp);
+  const std::optional<std::string> second = Render(mail, settings);
+  Check(second.has_value(), "the same mail renders only once");
+  Check(FolderFiles(scratch.temp) == files, "rendering the same mail again changes the folder");
+  Check(PicturePaths(*second, host.temp_folder) == PicturePaths(*rendered, host.temp_folder),
+        "rendering the same mail again names its pictures otherwise");
+
   TMimeMess again;
   again.Lines.SetText(*rendered);
   try {
@@ -248,6 +368,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(false, "the new source does not parse again");
   }
   Check(!Trim(again.Header.FindHeader("X-Quendrix")).empty(), "the new source lacks the marker");
+  if (mail.find("CONTENT-TYPE: text/html") == std::string::npos)
+    CheckConvertedTexts(again.MessagePart);
   Check(!Render(*rendered, settings), "the new source renders again to a change");
   return 0;
 }

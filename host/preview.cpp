@@ -65,13 +65,35 @@ std::string HeaderRows(const TMessHeader& header) {
   return rows;
 }
 
+// What the page and every mail document inside it may do: nothing runs,
+// nothing is fetched but the local pictures (file:) and inline styles, no
+// form posts, no frame loads a page, and no <base> moves the links.
+constexpr const char* kPolicy =
+    "default-src 'none'; img-src file: data:; style-src 'unsafe-inline'; frame-src 'none'; "
+    "form-action 'none'; base-uri 'none'";
+
+std::string PolicyMeta() {
+  return std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"") + kPolicy + "\">";
+}
+
+// One HTML part as its own document in a sandboxed frame, as a careful mail
+// client shows it: the sandbox forbids scripts, forms, plug-ins, the
+// navigation of the top page and refreshing; the policy, remote loads. The
+// frame keeps the page's origin (without scripts that gives it no power) so
+// that it may show the pictures from the local folder. Its document carries
+// the policy too, so the policy holds wherever it is shown.
+std::string MailFrame(const std::string& html) {
+  const std::string document =
+      "<!DOCTYPE html>\n<meta charset=\"utf-8\">" + PolicyMeta() + "\n" + html;
+  return "<iframe class=\"part\" sandbox=\"allow-same-origin\" title=\"HTML part\" srcdoc=\"" +
+         EscapeHtml(document) + "\"></iframe>\n";
+}
+
 std::string Body(TMimeMess& mail, const std::string& temp_folder) {
   std::string body;
   const auto html_parts = TextParts(mail.MessagePart, "html");
-  for (TMimePart* part : html_parts) {
-    body += "<div class=\"part\">\n" +
-            ReplaceAll(Decoded(*part), temp_folder, FileUrl(temp_folder)) + "\n</div>\n";
-  }
+  for (TMimePart* part : html_parts)
+    body += MailFrame(ReplaceAll(Decoded(*part), temp_folder, FileUrl(temp_folder)));
   if (!html_parts.empty()) return body;
   for (TMimePart* part : TextParts(mail.MessagePart, "plain")) {
     body += "<pre class=\"part\">" + EscapeHtml(Decoded(*part)) + "</pre>\n";
@@ -94,9 +116,11 @@ std::string PreviewPage(const std::string& source, const std::string& temp_folde
   } catch (const std::exception& error) {
     body = "<p>This mail cannot be shown: " + EscapeHtml(error.what()) + "</p>";
   }
-  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Quendrix preview</title>\n"
-         "<style>th{text-align:left;padding-right:1em}.part{border-top:1px solid #999;"
-         "margin-top:1em}</style></head>\n<body>\n<table class=\"header\">\n" +
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">" + PolicyMeta() +
+         "<title>Quendrix preview</title>\n"
+         "<style>th{text-align:left;padding-right:1em}.part{border:0;border-top:1px solid #999;"
+         "margin-top:1em;display:block;width:100%}iframe.part{height:40em}</style></head>\n"
+         "<body>\n<table class=\"header\">\n" +
          rows + "</table>\n" + body + "</body></html>\n";
 }
 

@@ -1,7 +1,9 @@
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <new>
 
 #include "platform.h"
@@ -44,6 +46,64 @@ bool ReadOpenFile(int fd, std::size_t size, std::string& bytes) {
 }
 
 }  // namespace
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// Whether what is at path is a plain file (not followed if it is a link)
+// holding exactly bytes. O_NONBLOCK keeps a FIFO from blocking the open.
+bool HoldsSameBytes(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<std::uint64_t>(info.st_size) == bytes.size();
+  char chunk[4096];
+  std::size_t at = 0;
+  while (same) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      same = got == 0 && at == bytes.size();
+      break;
+    }
+    const auto size = static_cast<std::size_t>(got);
+    same = at + size <= bytes.size() && bytes.compare(at, size, chunk, size) == 0;
+    at += size;
+  }
+  close(fd);
+  return same;
+}
+
+}  // namespace
+
+// O_EXCL with O_CREAT refuses anything at the path, a link (even a dangling
+// one) included, so nothing is ever written through it.
+NewFile WriteNewFile(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // A folder (not a link to one) where a file belongs is a broken
+    // folder to report, not a name to pass by.
+    struct stat info {};
+    if (errno != EEXIST || (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
+      return NewFile::NF_FAILED;
+    return HoldsSameBytes(path, bytes) ? NewFile::NF_SAME : NewFile::NF_TAKEN;
+  }
+  const bool written = WriteAll(fd, bytes);
+  if (close(fd) == 0 && written) return NewFile::NF_CREATED;
+  unlink(path.c_str());
+  return NewFile::NF_FAILED;
+}
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -46,6 +46,79 @@ bool ReadOpenFile(HANDLE file, std::size_t size, std::string& bytes) {
 
 }  // namespace
 
+namespace {
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t want = std::min<std::size_t>(bytes.size() - done, 1u << 30);
+    DWORD put = 0;
+    if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(want), &put, nullptr) || put == 0)
+      return false;
+    done += put;
+  }
+  return true;
+}
+
+// Whether what is at path is a plain file on disk (not a reparse point,
+// which FILE_FLAG_OPEN_REPARSE_POINT opens itself rather than its target)
+// holding exactly bytes.
+bool HoldsSameBytes(const std::string& path, const std::string& bytes) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const DWORD odd = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+  bool same =
+      GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+      (info.dwFileAttributes & odd) == 0 &&
+      ((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow) == bytes.size();
+  char chunk[4096];
+  std::size_t at = 0;
+  while (same) {
+    DWORD got = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+      same = false;
+      break;
+    }
+    if (got == 0) {
+      same = at == bytes.size();
+      break;
+    }
+    same = at + got <= bytes.size() && bytes.compare(at, got, chunk, got) == 0;
+    at += got;
+  }
+  CloseHandle(file);
+  return same;
+}
+
+}  // namespace
+
+// CREATE_NEW refuses any name that exists, a link or junction included, so
+// nothing is ever written through one.
+NewFile WriteNewFile(const std::string& path, const std::string& bytes) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    // A folder of that name answers "access denied" rather than "exists";
+    // a folder (not a junction) where a file belongs is a broken folder to
+    // report, not a name to pass by.
+    const bool exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                        (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES);
+    const bool folder = attributes != INVALID_FILE_ATTRIBUTES &&
+                        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    if (!exists || folder) return NewFile::NF_FAILED;
+    return HoldsSameBytes(path, bytes) ? NewFile::NF_SAME : NewFile::NF_TAKEN;
+  }
+  const bool written = WriteAll(file, bytes);
+  if (CloseHandle(file) && written) return NewFile::NF_CREATED;
+  DeleteFileA(path.c_str());
+  return NewFile::NF_FAILED;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS: it fails here.
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,

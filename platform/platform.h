@@ -62,6 +62,19 @@ bool ProfileWriteString(const std::string& file, const std::string& section, con
 // --- Files --------------------------------------------------------------
 // Creates or replaces the file with exactly these bytes.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// What WriteNewFile met at its path.
+enum class NewFile {
+  NF_CREATED,  // the file was made and holds the bytes
+  NF_SAME,     // a plain file with exactly these bytes was there already
+  NF_TAKEN,    // something else is there: another file, a link, a device
+  NF_FAILED,   // the file could not be made or written (nothing is left behind),
+               // or a folder stands where the file belongs
+};
+// Writes the bytes to a new file, never into or through anything already at
+// the path: an existing file is not replaced, and a link (or reparse point)
+// or device is neither followed nor opened for writing. A folder that
+// outlives one mail may hold another mail's file under the same name.
+NewFile WriteNewFile(const std::string& path, const std::string& bytes);
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 // True when anything exists at the path, even if it cannot be read.
 bool FileExists(const std::string& path);

@@ -55,14 +55,14 @@ void TRenderState::ExtractImages(TMimePart& Sender) {
     return;
   }
   const std::string name = PictureName(Sender);
-  const std::string ext = ExtensionOf(name);
-  if (!SameText(Sender.Primary(), "image") && !IsImageExt(ext)) return;
+  const bool image_type = SameText(Sender.Primary(), "image");
+  if (!image_type && !IsImageExt(ExtensionOf(name))) return;
   ImagesFound = true;
   Sender.DecodePart();
   const std::string& bytes = Sender.DecodedLines.Bytes();
-  const TPictureFile file = PlacePicture(name, bytes);
-  if (!IsNoFileExt(ext) && !platform::WriteWholeFile(file.DiskPath, bytes))
-    throw std::runtime_error("cannot write a picture file");
+  const std::string type_ext = ImageExtensionForType(image_type ? Sender.Secondary : "");
+  const TPictureFile file = PlacePicture(name, type_ext, bytes);
+  if (!file.Saved) throw std::runtime_error("cannot write a picture file");
   AppendSnippet(file);
   ReleaseDecoded(Sender);
 }

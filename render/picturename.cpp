@@ -1,6 +1,7 @@
 #include "picturename.h"
 
 #include <array>
+#include <utility>
 
 #include "strutil.h"
 
@@ -128,6 +129,29 @@ std::string WithSuffix(std::string_view name, std::string_view suffix, std::size
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return Join(name, suffix, "", limit);
   return Join(name.substr(0, dot), suffix, name.substr(dot), limit);
+}
+
+std::string ImageExtensionForType(std::string_view subtype) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kTypes = {{
+      {"jpeg", ".jpg"},
+      {"jpg", ".jpg"},
+      {"pjpeg", ".jpg"},
+      {"gif", ".gif"},
+      {"bmp", ".bmp"},
+      {"x-bmp", ".bmp"},
+      {"x-ms-bmp", ".bmp"},
+      {"tiff", ".tif"},
+      {"jp2", ".jp2"},
+      {"png", ".png"},
+  }};
+  for (const auto& [type, ext] : kTypes)
+    if (SameText(subtype, type)) return std::string(ext);
+  return ".png";
+}
+
+std::string WithImageExtension(std::string_view name, std::string_view ext, std::size_t limit) {
+  if (IsImageExt(ExtensionOf(name))) return std::string(name);
+  return Join(name, "", ext, limit);
 }
 
 std::string ExpandSnippet(std::string_view html_template, std::string_view name,

@@ -49,6 +49,19 @@ std::string SafePictureName(std::string_view name, std::string_view fallback_ste
 std::string WithSuffix(std::string_view name, std::string_view suffix,
                        std::size_t limit = kMaxPictureName);
 
+// The image extension a picture of this image subtype is saved with when
+// its own name has none: ".jpg" for "jpeg", ".png" for "png" and for every
+// subtype without an extension of its own (a browser shows a picture by its
+// content, whatever its name says).
+std::string ImageExtensionForType(std::string_view subtype);
+
+// A safe name that ends in an image extension, so that the temporary folder
+// only ever receives pictures: a name without one gets ext appended, its
+// stem cut so that the result fits limit bytes.
+// WithImageExtension("payload.exe", ".png") == "payload.exe.png".
+std::string WithImageExtension(std::string_view name, std::string_view ext,
+                               std::size_t limit = kMaxPictureName);
+
 // The snippet for one picture: the first "%n" of the template replaced by
 // name, then the first "%f" of that result by path; both searches exact and
 // case-sensitive, and a missing placeholder is simply not replaced. The

@@ -33,12 +33,25 @@ std::size_t NameLimit(std::string_view folder) {
   return std::clamp(room, kShortestLimit, kMaxPictureName);
 }
 
-// A name whose disk form fits limit too: 8-bit letters take two or three
-// bytes in UTF-8.
-std::string FitForDisk(std::string name, std::size_t limit) {
-  std::size_t cut = name.size();
-  while (DiskName(name).size() > limit && cut > 1) name = WithSuffix(name, "", --cut);
-  return name;
+// Enough for every picture of a mail and every file a folder can hold under
+// one name; only a name that cannot be made unique reaches it, and the
+// render then fails rather than spin.
+constexpr int kMaxTries = 100000;
+
+// name with suffix before its extension, its stem cut until the disk form
+// fits limit too (8-bit letters take two or three bytes in UTF-8); empty
+// when even no stem at all does not fit. The suffix is never cut.
+std::string FitForDisk(std::string_view name, std::string_view suffix, std::size_t limit) {
+  std::size_t room = limit;
+  for (;;) {
+    std::string candidate = WithSuffix(name, suffix, room);
+    const std::size_t size = DiskName(candidate).size();
+    if (size <= limit) return candidate;
+    if (room == 0) return {};
+    // One ANSI byte is at most three on disk: this never cuts past the fit.
+    const std::size_t over = std::max<std::size_t>(1, (size - limit) / 3);
+    room = std::min(room, candidate.size()) - std::min(over, std::min(room, candidate.size()));
+  }
 }
 
 }  // namespace
@@ -50,22 +63,38 @@ bool TRenderState::IsImageExt(std::string_view Ext) {
   return quendrix::IsImageExt(Ext);
 }
 
-std::string TRenderState::UniqueName(const std::string& name, const std::string& bytes,
-                                     std::size_t limit) {
+bool TRenderState::ClaimName(const std::string& name, const std::string& folder,
+                             const std::string& bytes, bool no_file, bool& saved) {
   const TContentKey content{std::hash<std::string>{}(bytes), bytes.size()};
-  // Suffixes go on counting per name, so many pictures of one name stay
-  // linear in their number.
-  int& next = next_suffix_.try_emplace(LowerCase(name), 2).first->second;
-  std::string candidate = name;
-  for (;;) {
-    const auto [it, added] = names_.try_emplace(LowerCase(candidate), content);
-    if (added || it->second == content) return candidate;
-    candidate =
-        FitForDisk(WithSuffix(name, std::string("-").append(std::to_string(next++)), limit), limit);
+  const auto [it, added] = names_.try_emplace(LowerCase(DiskName(name)), content);
+  if (!added) {
+    // Written earlier in this render: the same bytes share the file.
+    if (it->second != content) return false;
+    saved = true;
+    return true;
   }
+  if (no_file) {
+    saved = true;
+    return true;
+  }
+  switch (platform::WriteNewFile(folder + DiskName(name), bytes)) {
+    case platform::NewFile::NF_CREATED:
+    case platform::NewFile::NF_SAME:
+      saved = true;
+      return true;
+    case platform::NewFile::NF_TAKEN:
+      it->second.reset();
+      return false;
+    case platform::NewFile::NF_FAILED:
+      break;
+  }
+  names_.erase(it);
+  saved = false;
+  return true;
 }
 
 TRenderState::TPictureFile TRenderState::PlacePicture(std::string_view mail_name,
+                                                      std::string_view type_ext,
                                                       const std::string& bytes) {
   ++pictures_;
   const char* host_folder = BeckyApi.BKA_GetTempFolder();
@@ -74,9 +103,20 @@ TRenderState::TPictureFile TRenderState::PlacePicture(std::string_view mail_name
   const std::size_t limit = NameLimit(folder);
   // append rather than "..." + text: GCC 12 for i686 warns of a false overlap there.
   const std::string fallback = std::string("picture").append(std::to_string(pictures_));
-  const std::string safe = FitForDisk(SafePictureName(mail_name, fallback, limit), limit);
-  const std::string name = UniqueName(safe, bytes, limit);
-  return {name, folder + name, folder + DiskName(name)};
+  const std::string safe = FitForDisk(
+      WithImageExtension(SafePictureName(mail_name, fallback, limit), type_ext, limit), "", limit);
+  const bool no_file = IsNoFileExt(ExtensionOf(safe));
+  // Suffixes go on counting per name, so many pictures of one name stay
+  // linear in their number.
+  int& next = next_suffix_.try_emplace(LowerCase(safe), 2).first->second;
+  std::string name = safe;
+  for (int tries = 0; tries < kMaxTries; ++tries) {
+    bool saved = false;
+    if (name.empty()) break;
+    if (ClaimName(name, folder, bytes, no_file, saved)) return {name, folder + name, saved};
+    name = FitForDisk(safe, std::string("-").append(std::to_string(next++)), limit);
+  }
+  throw std::runtime_error("no free name for a picture");
 }
 
 void TRenderState::AppendSnippet(const TPictureFile& file) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,16 +45,24 @@ class TRenderState {
 
  private:
   // Where one picture goes: its name as the snippet shows it (ANSI), its
-  // path as the snippet shows it, and the path given to the file system.
+  // path as the snippet shows it, and whether its file holds its bytes.
   struct TPictureFile {
     std::string Name;
     std::string Path;
-    std::string DiskPath;
+    bool Saved = false;
   };
-  // A safe name for the picture named mail_name in the mail, unique within
-  // this render unless the same bytes came under that name before.
-  TPictureFile PlacePicture(std::string_view mail_name, const std::string& bytes);
-  std::string UniqueName(const std::string& name, const std::string& bytes, std::size_t limit);
+  // Names the picture named mail_name in the mail (type_ext is the image
+  // extension of its type, for a name without one) and writes its file,
+  // unless it is one of the pictures that get no file. A name already taken
+  // in this render, or on disk by other bytes or by anything that is no
+  // plain file, gives way to the next "-N" name; the same bytes under the
+  // same name share one file. Saved is false when the file cannot be made.
+  TPictureFile PlacePicture(std::string_view mail_name, std::string_view type_ext,
+                            const std::string& bytes);
+  // Whether the name may hold bytes: false when it is taken; otherwise the
+  // file is written (no_file: nothing is written) and saved tells how it went.
+  bool ClaimName(const std::string& name, const std::string& folder, const std::string& bytes,
+                 bool no_file, bool& saved);
   void AppendSnippet(const TPictureFile& file);
   void ScanOneBlock(const TLineList& body, int& i, bool del, TLineList& kept);
   void SaveUUPicture(const TLineList& body, int first, int last, const std::string& name);
@@ -64,9 +73,10 @@ class TRenderState {
     bool operator==(const TContentKey&) const = default;
   };
   const TBkSettingForm& settings_;
-  // The content written under each name so far (lower-case ASCII keys: the
-  // Windows file system ignores case).
-  std::unordered_map<std::string, TContentKey> names_;
+  // Every name met in this render, by its disk form in lower-case ASCII (the
+  // Windows file system ignores case): the content it holds, or none when
+  // something else already had that name on disk.
+  std::unordered_map<std::string, std::optional<TContentKey>> names_;
   // The next unique suffix to try for each name.
   std::unordered_map<std::string, int> next_suffix_;
   int pictures_ = 0;

@@ -1,5 +1,10 @@
 #include "textbody.h"
 
+#include <cstdint>
+#include <cstdio>
+
+#include "strutil.h"
+#include "velchar.h"
 #include "velcode.h"
 
 namespace quendrix {
@@ -32,20 +37,72 @@ void EncodeQuotedPrintableBody(TMimePart& part, std::string_view bytes) {
   }
 }
 
-std::string EscapeBytes(std::string_view text, bool& changed) {
+// How a charset marks the double-byte runs that the escape leaves alone.
+enum class TRuns { kNone, kEscapes, kShifts, kShiftsPerLine };
+
+// ISO-2022-JP (-1, -2, -3) switches G0 with escapes; ISO-2022-KR shifts to
+// the set it designated once for the whole text; ISO-2022-CN (and -CN-EXT)
+// shifts too, but forgets its designations at every line end.
+TRuns RunsOf(std::string_view charset_name) {
+  const std::string name = LowerCase(Trim(charset_name));
+  if (name.starts_with("iso-2022-jp")) return TRuns::kEscapes;
+  if (name == "iso-2022-kr") return TRuns::kShifts;
+  if (name.starts_with("iso-2022-cn")) return TRuns::kShiftsPerLine;
+  return TRuns::kNone;
+}
+
+bool IsFinalByte(char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+// Follows the shift state of an ISO-2022 text byte by byte.
+class TRunTracker {
+ public:
+  explicit TRunTracker(TRuns runs) : runs_(runs) {}
+  // Whether the byte at i is inside a double-byte run, given the bytes
+  // before it were fed in order.
+  bool InRun(std::string_view text, std::size_t i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      double_byte_ = false;
+      if (runs_ == TRuns::kShiftsPerLine) designated_ = false;
+      return false;
+    }
+    if (runs_ == TRuns::kEscapes && c == kEsc) {
+      const std::string_view rest = text.substr(i + 1);
+      if (rest.size() >= 2 && rest[0] == '$' &&
+          (rest[1] == '@' || rest[1] == 'A' || rest[1] == 'B'))
+        double_byte_ = true;
+      else if (rest.size() >= 3 && rest[0] == '$' && rest[1] == '(' && IsFinalByte(rest[2]))
+        double_byte_ = true;
+      else if (rest.size() >= 2 && rest[0] == '(' && IsFinalByte(rest[1]))
+        double_byte_ = false;
+    }
+    if (runs_ == TRuns::kShifts || runs_ == TRuns::kShiftsPerLine) {
+      if (c == kEsc && text.substr(i + 1, 2) == "$)" && i + 3 < text.size() &&
+          IsFinalByte(text[i + 3]))
+        designated_ = true;
+      if (c == kShiftOut && designated_) double_byte_ = true;
+      if (c == kShiftIn) double_byte_ = false;
+    }
+    return double_byte_;
+  }
+
+ private:
+  TRuns runs_;
+  bool designated_ = false;
+  bool double_byte_ = false;
+};
+
+std::string EscapeBytes(std::string_view text, TRuns runs, bool& changed) {
   std::string out;
   out.reserve(text.size());
-  bool double_byte = false;
+  TRunTracker tracker(runs);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == kEsc && i + 1 < text.size()) {
-      if (text[i + 1] == '$') double_byte = true;
-      if (text[i + 1] == '(') double_byte = false;
-    }
-    if (c == kShiftOut) double_byte = true;
-    if (c == kShiftIn) double_byte = false;
+    const bool in_run = runs != TRuns::kNone && tracker.InRun(text, i);
     const char* entity = nullptr;
-    if (!double_byte) entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
+    if (!in_run) entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
     if (entity == nullptr) {
       out += c;
       continue;
@@ -53,6 +110,68 @@ std::string EscapeBytes(std::string_view text, bool& changed) {
     out += entity;
     changed = true;
   }
+  return out;
+}
+
+// A character of UCS-2 or UCS-4 text (low byte first) at text[at]: its
+// value and its size in bytes (a UCS-2 surrogate pair is one character);
+// size 0 for an incomplete last unit.
+std::uint32_t WideCharAt(std::string_view text, std::size_t at, std::size_t unit,
+                         std::size_t& size) {
+  const auto value_at = [&](std::size_t from) {
+    std::uint32_t value = 0;
+    for (std::size_t k = unit; k-- > 0;)
+      value = value << 8 | static_cast<unsigned char>(text[from + k]);
+    return value;
+  };
+  size = 0;
+  if (text.size() - at < unit) return 0;
+  size = unit;
+  const std::uint32_t value = value_at(at);
+  if (unit == 2 && value >= 0xD800 && value <= 0xDBFF && text.size() - at >= 4) {
+    const std::uint32_t low = value_at(at + 2);
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      size = 4;
+      return 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+    }
+  }
+  return value;
+}
+
+// UCS-2 and UCS-4 text escaped character by character, in its own units:
+// "<", ">" and "&" become references, and so does every other character
+// that holds a "<" byte, which a viewer that does not know the label and
+// reads the bytes as 8-bit text would take for the start of a tag (the
+// reference shows the same character). An incomplete last unit stays.
+std::string EscapeWide(std::string_view text, std::size_t unit, bool& changed) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t size = 0;
+    const std::uint32_t value = WideCharAt(text, at, unit, size);
+    if (size == 0) break;
+    const std::string_view bytes = text.substr(at, size);
+    at += size;
+    std::string reference;
+    if (value == '<' || value == '>' || value == '&') {
+      reference = value == '<' ? "&lt;" : value == '>' ? "&gt;" : "&amp;";
+    } else if (bytes.find('<') != std::string_view::npos) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "&#x%X;", static_cast<unsigned>(value));
+      reference = hex;
+    }
+    if (reference.empty()) {
+      out += bytes;
+      continue;
+    }
+    changed = true;
+    for (const char c : reference) {
+      out += c;
+      out.append(unit - 1, '\0');
+    }
+  }
+  out += text.substr(at);
   return out;
 }
 
@@ -88,13 +207,32 @@ void EncodeTextBody(TMimePart& part, std::string_view bytes) {
   }
 }
 
-std::string EscapeHtmlText(std::string_view text, TMimeChar charset, bool& changed) {
-  if (charset != UCS_2 && charset != UCS_4) return EscapeBytes(text, changed);
+std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string_view charset_name,
+                           bool& changed) {
+  if (charset == UCS_2 || charset == UCS_4)
+    return EscapeWide(text, charset == UCS_2 ? 2 : 4, changed);
+  if (charset != UTF_7) return EscapeBytes(text, RunsOf(charset_name), changed);
+  // UTF-7 hides markup in its encoded runs: it is escaped as UTF-8.
   bool any = false;
-  const std::string escaped = EscapeBytes(CharsetConversion(text, charset, UTF_8), any);
+  const std::string escaped =
+      EscapeBytes(CharsetConversion(text, charset, UTF_8), TRuns::kNone, any);
   if (!any) return std::string(text);
   changed = true;
   return CharsetConversion(escaped, UTF_8, charset);
+}
+
+// Viewers take every label that names UTF-7 as UTF-7 ("unicode-1-1-utf-7",
+// "x-unicode-2-0-utf-7"), although the model reads some of them as UCS-2.
+TMimeChar TextCharsetOf(const TMimePart& part) {
+  const std::string name = UpperCase(part.Charset());
+  if (name.find("UTF-7") != std::string::npos || name.find("UTF7") != std::string::npos)
+    return UTF_7;
+  return part.CharsetCode;
+}
+
+std::string AsciiInCharset(std::string_view ascii, TMimeChar charset) {
+  if (charset != UCS_2 && charset != UCS_4) return std::string(ascii);
+  return CharsetConversion(ascii, ISO_8859_1, charset);
 }
 
 }  // namespace quendrix

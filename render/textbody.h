@@ -27,9 +27,24 @@ std::string DecodeTextBody(const TMimePart& part);
 void EncodeTextBody(TMimePart& part, std::string_view bytes);
 
 // Text made inert in HTML: "&", "<" and ">" become character references.
-// Bytes inside an ISO-2022 double-byte run (after ESC "$" up to ESC "(", or
-// between SO and SI) are halves of characters and stay. UCS-2 and UCS-4
-// text is escaped through UTF-8. Sets changed when anything was replaced.
-std::string EscapeHtmlText(std::string_view text, TMimeChar charset, bool& changed);
+// Only in a part whose charset_name is an ISO-2022 charset do the bytes of a
+// double-byte run stay as they are, being halves of characters: in the
+// ISO-2022-JP family from a designation of a double-byte set (ESC $ @,
+// ESC $ A, ESC $ B, ESC $ ( F) to the next ESC ( F; in ISO-2022-KR and -CN
+// from SO to SI once a double-byte set is designated (ESC $ ) F). A run
+// never outlasts its line. UCS-2 and UCS-4 text is escaped in its own units,
+// and any character holding a "<" byte becomes a numeric reference too (an
+// 8-bit reading of the bytes would see a tag); UTF-7 text is escaped through
+// UTF-8 and written back as UTF-7. Sets changed when anything was replaced.
+std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string_view charset_name,
+                           bool& changed);
+
+// The charset a viewer reads the part's text in: CharsetCode, but UTF-7 for
+// every label that names UTF-7, some of which the model takes for UCS-2.
+TMimeChar TextCharsetOf(const TMimePart& part);
+
+// A text in ASCII written in the charset of a text part: UCS-2 and UCS-4
+// need it converted, every other charset of a text part takes ASCII as is.
+std::string AsciiInCharset(std::string_view ascii, TMimeChar charset);
 
 }  // namespace quendrix

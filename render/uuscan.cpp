@@ -75,8 +75,10 @@ void TRenderState::SaveUUPicture(const TLineList& body, int first, int last,
     if (line.size() < kFullUULine) line += '`';
     bytes += DecodeUU(line);
   }
-  const TPictureFile file = PlacePicture(name, bytes);
-  if (IsNoFileExt(ExtensionOf(name)) || platform::WriteWholeFile(file.DiskPath, bytes))
+  // A UU block is a picture by its name's image extension, so the type's
+  // extension is never needed here.
+  const TPictureFile file = PlacePicture(name, ImageExtensionForType(""), bytes);
+  if (file.Saved)
     ImagesFound = true;
   else
     platform::ShowMessage(SaveFailedText);

@@ -19,8 +19,9 @@ TEST_F(HostTest, TwoPictureAttachmentsAreWrittenAndShownInANewHtmlPart) {
   EXPECT_EQ(Read(TempFolder() + kSeparator + "harbour.jpg"), Picture("harbour.jpg"));
   const std::string page = Read(Work("page.html"));
   EXPECT_TRUE(Contains(page, "Two pictures from the trip")) << page;
-  EXPECT_TRUE(Contains(page, "sunrise.png\"")) << page;
-  EXPECT_TRUE(Contains(page, "src=\"file:")) << page;
+  // The mail's HTML is the srcdoc of a sandboxed frame, escaped as an attribute.
+  EXPECT_TRUE(Contains(page, "sunrise.png&quot;")) << page;
+  EXPECT_TRUE(Contains(page, "src=&quot;file:")) << page;
   EXPECT_FALSE(Contains(run.err, "unfreed")) << run.err;
 }
 

@@ -90,6 +90,25 @@ TEST(PictureNameTest, SuffixGoesBeforeTheExtension) {
   EXPECT_EQ(WithSuffix(std::string(196, 'L') + ".png", "-12"), std::string(193, 'L') + "-12.png");
 }
 
+TEST(PictureNameTest, PicturesAlwaysEndInAnImageExtension) {
+  const struct {
+    const char* name;
+    const char* subtype;
+    const char* result;
+  } cases[] = {
+      {"payload.exe", "png", "payload.exe.png"},
+      {"launch.hta", "JPEG", "launch.hta.jpg"},
+      {"photo.GIF", "png", "photo.GIF"},
+      {"scan", "tiff", "scan.tif"},
+      {"icon", "x-icon", "icon.png"},
+      {"desktop.ini", "x-ms-bmp", "desktop.ini.bmp"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WithImageExtension(c.name, ImageExtensionForType(c.subtype)), c.result) << c.name;
+  // The stem gives way to the extension when the name is at its limit.
+  EXPECT_EQ(WithImageExtension("abcdefgh.exe", ".png", 10), "abcdef.png");
+}
+
 TEST(PictureNameTest, HtmlEscape) {
   EXPECT_EQ(EscapeHtml("it's <b>&\"x\""), "it&#39;s &lt;b&gt;&amp;&quot;x&quot;");
   EXPECT_EQ(EscapeHtml("C:\\T\\a.gif"), "C:\\T\\a.gif");

@@ -320,7 +320,7 @@ TEST_F(RenderMailTest, HostileNamesStayInTheFolderAndOutOfTheMarkup) {
   EXPECT_EQ(long_name.substr(long_name.size() - 4), ".png");
   EXPECT_EQ(FolderEntries(),
             (Calls{long_name, "_CON.jpg", "a_b.png", "image001-2.png", "image001.png",
-                   "it's _b_&.png", "picture5.jpg", "picture6", "x.gif", "x.jpg"}));
+                   "it's _b_&.png", "picture5.jpg", "picture6.png", "x.gif", "x.jpg"}));
   EXPECT_EQ(files.size(), 10u);
   EXPECT_EQ(Picture("image001.png"), ReadSample("pictures/logo.png"));
   EXPECT_EQ(Picture("image001-2.png"), ReadSample("pictures/logo.gif"));

@@ -1,0 +1,145 @@
+// Hostile pictures against the render's promises: every render ends, and
+// the temporary folder only ever receives picture files of their own, never
+// writing over another file or through a link.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "picturename.h"
+#include "render_fixture.h"
+#include "rendertexts.h"
+#include "strutil.h"
+#include "velcode.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace quendrix::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A mail of one text part and pictures of one name, each with other bytes.
+std::string SameNamePictures(const std::string& name, int count) {
+  std::string mail =
+      "From: a@x\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nhi\r\n";
+  for (int i = 0; i < count; ++i)
+    mail +=
+        "--b\r\nContent-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\n"
+        "Content-Disposition: attachment; filename=\"" +
+        name + "\"\r\n\r\n" + EncodeBase64("GIF89a" + std::to_string(i)) + "\r\n";
+  return mail + "--b--\r\n";
+}
+
+class HostilePicturesTest : public RenderTest {
+ protected:
+  void RenderText(const std::string& mail) {
+    host_.Source = mail;
+    RenderMail("42", *form_);
+  }
+};
+
+// Two pictures whose 8-bit names fill the length limit once they are UTF-8:
+// the second name's suffix used to be cut off again, and the render spun.
+TEST_F(HostilePicturesTest, LongEightBitNamesTwiceEnd) {
+  // A short folder: the names may take their full length.
+  folder_ = std::filesystem::path(::testing::TempDir()) /
+            ("qlong" + std::to_string(std::random_device{}() % 100000));
+  std::filesystem::create_directories(folder_);
+  host_.TempFolder =
+      folder_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
+  ASSERT_LT(host_.TempFolder.size(), 60u);
+  Render("render-long-8bit-names-never-end.eml");
+  EXPECT_TRUE(messages_.empty());
+  const Names files = FolderEntries();
+  ASSERT_EQ(files.size(), 2u);
+  const std::string pictures[] = {ReadSample("pictures/logo.gif"),
+                                  ReadSample("pictures/checker.gif")};
+  for (const std::string& file : files) {
+    EXPECT_LE(file.size(), kMaxPictureName);
+    EXPECT_TRUE(file.ends_with(".gif")) << file;
+    const std::string bytes = Picture(file);
+    EXPECT_TRUE(bytes == pictures[0] || bytes == pictures[1]) << file;
+  }
+  EXPECT_NE(Picture(files[0]), Picture(files[1]));
+  std::filesystem::remove_all(folder_);
+}
+
+// Every folder length, from short to beyond what Windows takes, and names of
+// 8-bit, ASCII and mixed letters: the render always ends, with one file per
+// picture or with the error message.
+TEST_F(HostilePicturesTest, UniqueNamesEndForEveryFolderLength) {
+  const std::string names[] = {std::string(150, '\xE9') + ".gif", std::string(300, 'a') + ".gif",
+                               "a" + std::string(60, '\xE9') + ".gif", "x.gif"};
+  for (const std::size_t depth : {0u, 100u, 160u, 220u, 240u, 300u}) {
+    std::filesystem::path folder = base_ / "s";
+    for (std::size_t length = folder.string().size(); length < depth; length += 50)
+      folder /= std::string(48, 'f');
+    // Windows may refuse the deepest folders themselves.
+    std::error_code refused;
+    std::filesystem::create_directories(folder, refused);
+    if (refused) continue;
+    host_.TempFolder =
+        folder.string() + static_cast<char>(std::filesystem::path::preferred_separator);
+    for (const std::string& name : names) {
+      messages_.clear();
+      RenderText(SameNamePictures(name, 4));
+      std::size_t files = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files += entry.is_regular_file();
+      EXPECT_TRUE(messages_.empty() || messages_ == Names{RefreshErrorText}) << depth;
+      if (messages_.empty()) {
+        EXPECT_EQ(files, 4u) << depth << " " << name.size();
+      }
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) std::filesystem::remove(entry.path());
+    }
+  }
+}
+
+// Parts labelled as pictures but named like programs or settings files.
+TEST_F(HostilePicturesTest, PicturesAlwaysGetAnImageExtension) {
+  Render("render-executable-names-as-pictures.eml");
+  EXPECT_EQ(FolderEntries(), (Names{"desktop.ini.png", "icon.png", "launch.hta.png",
+                                    "payload.exe.png", "scan.jpg"}));
+  EXPECT_EQ(Picture("payload.exe.png"), ReadSample("pictures/logo.png"));
+}
+
+// The folder outlives one mail: a picture of another mail under the same
+// name is never replaced, while the same bytes reuse their file.
+TEST_F(HostilePicturesTest, PicturesOfDifferentMailsKeepTheirFiles) {
+  Render("render-photo-first-mail.eml");
+  Render("render-photo-second-mail.eml");
+  EXPECT_EQ(FolderEntries(), (Names{"photo-2.png", "photo.png"}));
+  EXPECT_EQ(Picture("photo.png"), ReadSample("pictures/logo.png"));
+  EXPECT_EQ(Picture("photo-2.png"), ReadSample("pictures/sunrise.png"));
+  EXPECT_NE(host_.SetSources.back().find(EscapeHtml(host_.TempFolder) + "photo-2.png"),
+            std::string::npos);
+  Render("render-photo-first-mail.eml");
+  EXPECT_EQ(FolderEntries().size(), 2u);
+  EXPECT_NE(host_.SetSources.back().find(EscapeHtml(host_.TempFolder) + "photo.png\""),
+            std::string::npos);
+}
+
+#ifndef _WIN32
+// A link planted under a picture's name is taken, never written through;
+// a FIFO likewise, without blocking the render.
+TEST_F(HostilePicturesTest, PlantedLinksAndSpecialFilesAreNeverWrittenThrough) {
+  const std::filesystem::path victim = base_ / "victim.txt";
+  std::ofstream(victim) << "keep";
+  std::filesystem::create_symlink(victim, folder_ / "photo.png");
+  ASSERT_EQ(mkfifo((folder_ / "photo-2.png").c_str(), 0600), 0);
+  Render("render-photo-first-mail.eml");
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(ReadFile(victim), "keep");
+  EXPECT_EQ(Picture("photo-3.png"), ReadSample("pictures/logo.png"));
+}
+#endif
+
+}  // namespace
+}  // namespace quendrix::testing
