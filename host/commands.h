@@ -14,11 +14,17 @@ inline constexpr int kExitFailed = 3;
 
 int RunRender(const HostOptions& options, const PlugInSession& plugin);
 int RunInfo(const PlugInSession& plugin);
-int RunSetup(const HostOptions& options, const PlugInSession& plugin);
+// module: the plug-in's path, to name its settings files when saving fails.
+int RunSetup(const HostOptions& options, const PlugInSession& plugin, const std::string& module);
 
-// Prints "quendrix-host: TEXT" on standard error.
+// Prints "quendrix-host: TEXT" on standard error, on a line of its own.
 void Complain(const std::string& text);
-// Writes bytes to standard output unchanged (no line-end translation).
-void WriteStandardOutput(const std::string& bytes);
+// Writes bytes to standard output unchanged (no line-end translation). A
+// failed write is reported once and makes the program end with 2.
+bool WriteStandardOutput(const std::string& bytes);
+// Shows or replaces the progress line of a terminal; Complain and the status
+// lines clear it first, so that no two run together.
+void ShowProgressLine(const std::string& text);
+void ClearProgressLine();
 
 }  // namespace quendrix::host

@@ -61,6 +61,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
         return false;
       }
       options.*ValueOptions().at(arg) = args[++i];
+    } else if (!only_operands && arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos &&
+               ValueOptions().count(arg.substr(0, arg.find('='))) != 0) {
+      const std::size_t equals = arg.find('=');
+      if (equals + 1 == arg.size()) {
+        error = arg.substr(0, equals) + " needs a value";
+        return false;
+      }
+      options.*ValueOptions().at(arg.substr(0, equals)) = arg.substr(equals + 1);
     } else if (!only_operands && arg.size() > 1 && arg[0] == '-') {
       if (!SetFlag(arg, options)) {
         error = "unknown option " + arg;
@@ -87,7 +95,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
   return true;
 }
 
-std::string HelpText() {
+std::string HelpText(const HelpDefaults& defaults) {
   return R"(Usage: quendrix-host [OPTIONS] COMMAND [MAIL...]
 
 A stand-in mail host: it loads the Quendrix plug-in module, starts it, builds
@@ -96,23 +104,37 @@ its menu (type code 3), then runs the command.
 Commands:
   render MAIL...   Open each mail in the plug-in (BKC_OnOpenMail) and keep
                    the source it hands back. A MAIL may be a folder: its
-                   files are taken recursively, in name order.
+                   files are taken recursively, in name order (a folder
+                   reached twice through links is taken once). A file that
+                   starts with an mbox "From " line is an mbox archive: each
+                   mail in it is rendered. "-" reads one mail from standard
+                   input.
   info             Print the plug-in's name, vendor, version, description
                    and the menu item it registered.
   setup            Show the plug-in's settings dialog (BKC_OnPlugInSetup).
 
-Options:
+Options (a value may also follow '=': --out=FILE):
   --out PATH           Where the rendered source goes: a file for one mail
-                       (default: standard output), a folder for several (one
-                       file per mail, under its own name). A mail left
-                       unchanged is written as it was.
+                       (default: standard output), a folder for several or
+                       when PATH ends in a separator. In the folder each
+                       mail keeps its path below the folder it was found in;
+                       a name already written in this run gets a "2-" (and so
+                       on) in front. An mbox archive gives an mbox of its
+                       rendered mails, envelope lines kept. A mail left
+                       unchanged is written as it was. Each file is written
+                       beside its place and renamed over it, so a failure
+                       leaves what was there. Missing folders are made.
   --preview PATH       Also write an HTML page per mail showing From, To,
                        Subject, Date and the HTML part(s) with their
                        pictures: a file for one mail, a folder for several.
   --temp DIR           The host's temporary folder, where the pictures go.
-                       Default: quendrix-host in the system's temporary
-                       folder, made when missing.
-  --plugin PATH        The module to load. Default: the one beside the host.
+                       Default: )" +
+         defaults.temp_folder + R"(
+                       (from TMPDIR), made private to you when missing, and
+                       refused when it is not yours or others can write in it.
+  --plugin PATH        The module to load. Default: the one beside the host,
+                       )" +
+         defaults.plugin + R"(
   --host-version TEXT  What BKA_GetVersion answers (default 2.81.05).
   --charset NAME       What BKA_GetCharSet writes. Default: the MIME name of
                        the ANSI code page's charset.
@@ -126,14 +148,24 @@ Options:
                        shows (its text is still reported); setup presses OK.
   --help               This text.
 
+The plug-in keeps its settings beside its module, named after it:
+  settings  )" +
+         defaults.settings + R"(
+  template  )" +
+         defaults.html_template + R"(
+QUENDRIX_ANSI_CODEPAGE names the ANSI code page the plug-in assumes on
+systems that have none (default 1252; 936 for GBK). Windows uses its own.
+
 Standard error gets "message: TEXT" for each message box the plug-in shows,
 and one line per mail: "rendered: MAIL", "unchanged: MAIL", or "failed: MAIL"
-when a message box was shown while it was rendered.
+when a message box was shown while it was rendered (a mail of an mbox
+archive is named ARCHIVE#N).
 
 Exit status: 0 every mail rendered or unchanged; 3 at least one failed;
-2 bad usage or an unreadable or empty mail, or a file that is no mail (the
-other mails are still done); 1 the plug-in could not be loaded or refused to
-load. When several apply, the lowest non-zero one is given.
+2 bad usage, an unreadable or empty mail or folder, a file that is no mail,
+or an output that could not be written (the other mails are still done);
+1 the plug-in could not be loaded or refused to load. When several apply,
+the lowest non-zero one is given.
 )";
 }
 

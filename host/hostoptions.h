@@ -24,13 +24,22 @@ struct HostOptions {
   bool close_messages = false;  // test mode: message boxes close themselves
 };
 
-// Parses argv[1..]. Options may stand anywhere; "--" ends them. An error
-// names the offending argument: "unknown option --x", "--out needs a value",
-// "render needs at least one MAIL".
+// Parses argv[1..]. Options may stand anywhere; "--" ends them; a value
+// follows its option as the next argument or after '=' ("--out=FILE"). An
+// error names the offending argument: "unknown option --x", "--out needs a
+// value", "render needs at least one MAIL". A MAIL "-" is standard input.
 bool ParseCommandLine(const std::vector<std::string>& args, HostOptions& options,
                       std::string& error);
 
+// What --help names as the defaults on this system.
+struct HelpDefaults {
+  std::string plugin;
+  std::string settings;
+  std::string html_template;
+  std::string temp_folder;
+};
+
 // The text of --help.
-std::string HelpText();
+std::string HelpText(const HelpDefaults& defaults);
 
 }  // namespace quendrix::host

@@ -3,6 +3,7 @@
 // Paths are ANSI bytes, as the plug-in sees them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,57 @@ bool IsFolder(const std::string& path);
 std::string AbsolutePath(const std::string& path);
 // Makes the folder and the missing ones above it; true if it exists after.
 bool MakeFolders(const std::string& path);
-// The files under a folder, its sub-folders' included, each folder's entries
-// in byte order of their names, a sub-folder's files where its name sorts.
-std::vector<std::string> ListFilesRecursively(const std::string& folder);
+// The folder part of a path, without its trailing separator; "" for none.
+std::string ParentFolder(const std::string& path);
+
+// What a folder walk found: the files under a folder, its sub-folders'
+// included, each folder's entries in byte order of their names, a
+// sub-folder's files where its name sorts.
+struct FolderWalk {
+  std::vector<std::string> files;
+  // "FOLDER: reason" for each folder that could not be listed.
+  std::vector<std::string> unreadable;
+  // Folders reached a second time (through a link): skipped, so that a link
+  // back to a folder above cannot walk for ever.
+  std::vector<std::string> repeated;
+};
+FolderWalk WalkFolder(const std::string& folder);
 // The names in a folder (given with its trailing separator) but "." and
-// "..", in byte order.
-std::vector<std::string> SortedFolderEntries(const std::string& folder);
+// "..", in byte order. False with the system's reason when it cannot be read.
+bool SortedFolderEntries(const std::string& folder, std::vector<std::string>& names,
+                         std::string& reason);
+// Which folder a path leads to, links followed: equal for the same folder.
+struct FolderIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  bool operator<(const FolderIdentity& other) const {
+    return device != other.device ? device < other.device : index < other.index;
+  }
+};
+bool IdentifyFolder(const std::string& path, FolderIdentity& identity);
+
+// Where the plug-in module at this path keeps its settings: the path with its
+// last '.' part replaced by ".ini", and the template beside it.
+std::string SettingsPathOf(const std::string& module);
+std::string TemplatePathOf(const std::string& module);
+// Why the file cannot be written (made, when missing); "" when it can.
+std::string WhyNotWritable(const std::string& path);
+
+// The system's words for the last failed call ("Permission denied").
+std::string LastErrorText();
+// Makes the folder private to this user when missing (0700 on POSIX). An
+// existing one must be a real folder of this user that nobody else can
+// write into; otherwise the problem is returned. "" when all is well.
+std::string MakePrivateFolder(const std::string& path);
+// Writes the bytes to a new file beside path and renames it over path, so
+// that path holds either its old bytes or all the new ones, never a part.
+// False with the system's reason.
+bool WriteFileByRename(const std::string& path, const std::string& bytes, std::string& reason);
+// All of standard input, byte for byte.
+bool ReadStandardInput(std::string& bytes, std::string& reason);
+// Standard output's bytes reached their file: flushed and closed. False with
+// the reason when any write on the way failed.
+bool CloseStandardOutput(std::string& reason);
 // The system's temporary folder, ending with the path separator.
 std::string SystemTempFolder();
 // The folder of the running program, ending with the path separator.

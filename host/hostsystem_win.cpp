@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -40,18 +41,129 @@ bool MakeFolders(const std::string& path) {
   return IsFolder(path);
 }
 
-std::vector<std::string> SortedFolderEntries(const std::string& prefix) {
-  std::vector<std::string> names;
+bool SortedFolderEntries(const std::string& prefix, std::vector<std::string>& names,
+                         std::string& reason) {
+  names.clear();
   WIN32_FIND_DATAA found{};
   HANDLE search = FindFirstFileA((prefix + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  if (search == INVALID_HANDLE_VALUE) {
+    reason = LastErrorText();
+    return false;
+  }
   do {
     const std::string name = found.cFileName;
     if (name != "." && name != "..") names.push_back(name);
   } while (FindNextFileA(search, &found));
+  const DWORD stop = GetLastError();
   FindClose(search);
+  if (stop != ERROR_NO_MORE_FILES) {
+    SetLastError(stop);
+    reason = LastErrorText();
+    return false;
+  }
   std::sort(names.begin(), names.end());
-  return names;
+  return true;
+}
+
+bool IdentifyFolder(const std::string& path, FolderIdentity& identity) {
+  // Backup semantics open a folder; the volume and file index name it.
+  HANDLE folder =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(folder, &info) != 0;
+  CloseHandle(folder);
+  if (!ok) return false;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+std::string LastErrorText() {
+  const DWORD code = GetLastError();
+  char text[512] = {};
+  DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                     MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                        text[length - 1] == '.' || text[length - 1] == ' ')) {
+    --length;
+  }
+  if (length == 0) return "system error " + std::to_string(code);
+  return std::string(text, length);
+}
+
+std::string WhyNotWritable(const std::string& path) {
+  // OPEN_ALWAYS makes a missing file, which is removed again at once.
+  const bool existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastErrorText();
+  CloseHandle(file);
+  if (!existed) DeleteFileA(path.c_str());
+  return {};
+}
+
+// The user's temporary folder on Windows is the user's own (its access list
+// keeps other users out), so a folder made there is private already.
+std::string MakePrivateFolder(const std::string& path) {
+  if (!MakeFolders(path)) return LastErrorText();
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return "it is a link";
+  return {};
+}
+
+bool WriteFileByRename(const std::string& path, const std::string& bytes, std::string& reason) {
+  const std::string folder = ParentFolder(path);
+  const std::string base = path.substr(folder.empty() ? 0 : folder.size() + 1);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::string temporary;
+  for (DWORD attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = (folder.empty() ? "" : folder + "\\") + base + "." +
+                std::to_string((GetTickCount() + attempt * 7919) % 1000000) + ".part";
+    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    reason = LastErrorText();
+    return false;
+  }
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+    DWORD wrote = 0;
+    ok = WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) != 0 && wrote == chunk;
+    done += wrote;
+  }
+  ok = ok && FlushFileBuffers(file) != 0;
+  if (!ok) reason = LastErrorText();
+  CloseHandle(file);
+  if (ok && MoveFileExA(temporary.c_str(), path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    reason = LastErrorText();
+    ok = false;
+  }
+  if (!ok) DeleteFileA(temporary.c_str());
+  return ok;
+}
+
+bool ReadStandardInput(std::string& bytes, std::string& reason) {
+  bytes.clear();
+  _setmode(_fileno(stdin), _O_BINARY);
+  char buffer[65536];
+  while (true) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin);
+    bytes.append(buffer, got);
+    if (got < sizeof buffer) break;
+  }
+  if (std::ferror(stdin) != 0) {
+    reason = "read error";
+    return false;
+  }
+  return true;
 }
 
 std::string SystemTempFolder() {

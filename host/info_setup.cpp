@@ -69,12 +69,20 @@ int RunInfo(const PlugInSession& plugin) {
   return kExitOk;
 }
 
-int RunSetup(const HostOptions& options, const PlugInSession& plugin) {
+int RunSetup(const HostOptions& options, const PlugInSession& plugin, const std::string& module) {
   if (options.close_messages) PressOkWhenShown("Quendrix 3.0.0c");
   const int result = plugin.Callbacks().OnPlugInSetup(nullptr);
   StopPressingOk();
   WriteStandardOutput("setup returned " + std::to_string(result) + "\n");
-  return Host().messages.empty() ? kExitOk : kExitFailed;
+  if (Host().messages.empty()) return kExitOk;
+  // The plug-in's message names neither file nor cause: the host does.
+  const std::string absolute = AbsolutePath(module);
+  for (const std::string& file : {SettingsPathOf(absolute), TemplatePathOf(absolute)}) {
+    const std::string reason = WhyNotWritable(file);
+    if (!reason.empty())
+      Complain("the settings were not saved: cannot write " + file + ": " + reason);
+  }
+  return kExitFailed;
 }
 
 }  // namespace quendrix::host

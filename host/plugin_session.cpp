@@ -12,10 +12,11 @@ bool Find(platform::ModuleHandle module, const char* name, Pointer& pointer) {
 }
 }  // namespace
 
-PlugInSession::PlugInSession(const std::string& path, std::string& error) {
+PlugInSession::PlugInSession(const std::string& path, std::string& error, bool& refused) {
   platform::LoadFailure failure = platform::LoadFailure::LF_NONE;
   std::string reason;
   module_ = platform::LoadPlugInModule(path, failure, reason);
+  refused = failure == platform::LoadFailure::LF_REFUSED;
   if (module_ == nullptr) {
     error = failure == platform::LoadFailure::LF_REFUSED
                 ? "the plug-in " + path + " refused to load (" + reason +

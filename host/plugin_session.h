@@ -22,8 +22,9 @@ struct PlugInCallbacks {
 class PlugInSession {
  public:
   // Loads the module and finds its six callbacks; on failure error says why
-  // and Loaded() is false. Loaded: BKC_OnStart, then BKC_OnMenuInit(3).
-  PlugInSession(const std::string& path, std::string& error);
+  // and Loaded() is false; refused tells that its entry point said no.
+  // Loaded: BKC_OnStart, then BKC_OnMenuInit(3).
+  PlugInSession(const std::string& path, std::string& error, bool& refused);
   ~PlugInSession();
   PlugInSession(const PlugInSession&) = delete;
   PlugInSession& operator=(const PlugInSession&) = delete;

@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "hoststate.h"
 #include "hostsystem.h"
+#include "mbox.h"
 #include "platform.h"
 #include "preview.h"
 
@@ -14,36 +17,67 @@ namespace quendrix::host {
 namespace {
 
 constexpr int kMenuTypeMain = 3;
+constexpr char kStandardInput[] = "-";
 
-// The files to render: each MAIL, a folder standing for its files.
-std::vector<std::string> CollectMails(const std::vector<std::string>& args, int& status) {
-  std::vector<std::string> mails;
-  for (const std::string& arg : args) {
-    if (!IsFolder(arg)) {
-      mails.push_back(arg);
-      continue;
-    }
-    const std::vector<std::string> files = ListFilesRecursively(arg);
-    if (files.empty()) {
-      Complain("the folder " + arg + " holds no mail files");
-      status = kExitBadInput;
-    }
-    mails.insert(mails.end(), files.begin(), files.end());
-  }
-  return mails;
+int Worse(int a, int b) {
+  if (a == kExitOk) return b;
+  if (b == kExitOk) return a;
+  return std::min(a, b);
 }
+
+// One file to render, and its place below an output folder: its path below
+// the folder argument it was found in, or its own name.
+struct MailFile {
+  std::string path;
+  std::string relative;
+};
 
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A mail starts with a header field ("Name: value") or an mbox "From " line.
+void AddFolder(const std::string& folder, std::vector<MailFile>& mails, int& status) {
+  const FolderWalk walk = WalkFolder(folder);
+  for (const std::string& problem : walk.unreadable) {
+    Complain("cannot read the folder " + problem);
+    status = Worse(status, kExitBadInput);
+  }
+  for (const std::string& repeated : walk.repeated) {
+    Complain("warning: skipped " + repeated + ": it leads to a folder already taken (a link)");
+  }
+  if (walk.files.empty() && walk.unreadable.empty()) {
+    Complain("the folder " + folder + " holds no mail files");
+    status = Worse(status, kExitBadInput);
+  }
+  const char last = folder.back();
+  const std::size_t skip = folder.size() + (last == '/' || last == PathSeparator() ? 0 : 1);
+  for (const std::string& file : walk.files) mails.push_back({file, file.substr(skip)});
+}
+
+// The files to render: each MAIL, a folder standing for its files.
+std::vector<MailFile> CollectMails(const std::vector<std::string>& args, int& status) {
+  std::vector<MailFile> mails;
+  for (const std::string& arg : args) {
+    if (arg == kStandardInput) {
+      mails.push_back({arg, "stdin.eml"});
+    } else if (IsFolder(arg)) {
+      AddFolder(arg, mails, status);
+    } else {
+      mails.push_back({arg, BaseName(arg)});
+    }
+  }
+  return mails;
+}
+
+// A mail starts with a header field ("Name: value"). Only its first line is
+// judged: a NUL further on is the body's business. A UTF-8 byte-order mark
+// before it is allowed, as some programs write one.
 bool LooksLikeMail(const std::string& bytes) {
-  if (bytes.find('\0') < 4096) return false;
-  const std::size_t end = bytes.find_first_of("\r\n");
-  const std::string first = bytes.substr(0, end);
-  if (first.rfind("From ", 0) == 0) return true;
+  const std::size_t start = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  const std::size_t end = bytes.find_first_of("\r\n", start);
+  const std::string first = bytes.substr(start, end == std::string::npos ? end : end - start);
+  if (first.find('\0') != std::string::npos) return false;
   const std::size_t colon = first.find(':');
   if (colon == std::string::npos || colon == 0) return false;
   for (std::size_t i = 0; i < colon; ++i) {
@@ -53,14 +87,25 @@ bool LooksLikeMail(const std::string& bytes) {
   return true;
 }
 
-// Reads a mail file; a problem is named and gives false.
-bool ReadMail(const std::string& path, std::string& bytes) {
-  if (!platform::ReadWholeFile(path, bytes)) {
-    Complain("cannot read the mail file " + path);
-  } else if (bytes.empty()) {
-    Complain("the mail file " + path + " is empty (0 bytes)");
+bool ReadInput(const std::string& path, std::string& bytes) {
+  std::string reason;
+  if (path == kStandardInput) {
+    if (ReadStandardInput(bytes, reason)) return true;
+    Complain("cannot read standard input: " + reason);
+    return false;
+  }
+  if (platform::ReadWholeFile(path, bytes)) return true;
+  Complain("cannot read the mail file " + path + ": " +
+           (IsFolder(path) ? std::string("Is a directory") : LastErrorText()));
+  return false;
+}
+
+// Whether the bytes can be handed to the plug-in as a mail; if not, says why.
+bool CheckMail(const std::string& name, const std::string& bytes) {
+  if (bytes.empty()) {
+    Complain("the mail file " + name + " is empty (0 bytes)");
   } else if (!LooksLikeMail(bytes)) {
-    Complain(path + " is not a mail: it does not start with a header line");
+    Complain(name + " is not a mail: it does not start with a header line");
   } else {
     return true;
   }
@@ -78,123 +123,191 @@ BkCommandCallback MenuCommand() {
 enum class MailStatus { MS_RENDERED, MS_UNCHANGED, MS_FAILED };
 
 MailStatus OpenInPlugIn(const HostOptions& options, const PlugInSession& plugin,
-                        const std::string& path, std::string source) {
-  Host().ShowMail(path, std::move(source));
+                        const std::string& name, std::string source) {
+  Host().ShowMail(name, std::move(source));
   if (options.menu) {
     if (BkCommandCallback command = MenuCommand()) command(nullptr, 0);
   } else {
-    plugin.Callbacks().OnOpenMail(path.c_str());
+    plugin.Callbacks().OnOpenMail(name.c_str());
   }
   if (!Host().messages.empty()) return MailStatus::MS_FAILED;
   return Host().new_source ? MailStatus::MS_RENDERED : MailStatus::MS_UNCHANGED;
 }
 
-// Where one mail's output and preview go: files for one mail, one file per
-// mail in folders for several, under unique names.
+bool EndsWithSeparator(const std::string& path) {
+  return !path.empty() && (path.back() == '/' || path.back() == PathSeparator());
+}
+
+// Where outputs and previews go: a file for one mail, or one file per mail
+// in a folder. No two outputs of one run get the same path.
 class OutputPlaces {
  public:
-  OutputPlaces(const HostOptions& options, std::size_t mail_count)
-      : options_(options), several_(mail_count > 1) {}
-
-  bool Prepare() {
-    for (const auto& folder : {options_.out, options_.preview}) {
-      if (several_ && folder && !MakeFolders(*folder)) {
-        Complain("cannot make the output folder " + *folder);
-        return false;
-      }
-    }
-    return true;
+  OutputPlaces(const std::optional<std::string>& option, bool several, std::string suffix)
+      : option_(option), suffix_(std::move(suffix)) {
+    folder_mode_ = option_ && (several || EndsWithSeparator(*option_));
   }
 
-  // "" when the source goes to standard output or nowhere.
-  std::string OutPath(const std::string& mail) { return Place(options_.out, mail, ""); }
-  std::string PreviewPath(const std::string& mail) {
-    return Place(options_.preview, mail, ".html");
+  bool Active() const { return option_.has_value(); }
+  bool FolderMode() const { return folder_mode_; }
+  void UseFolder() { folder_mode_ = option_.has_value(); }
+
+  // The path for a mail's output; "" when there is no option.
+  std::string PathFor(const std::string& relative) {
+    if (!option_) return {};
+    if (!folder_mode_) return *option_;
+    std::string folder = *option_;
+    while (EndsWithSeparator(folder) && folder.size() > 1) folder.pop_back();
+    const std::string wanted = folder + PathSeparator() + relative + suffix_;
+    std::string path = wanted;
+    // A name taken earlier in this run gets "2-", "3-" ... in front.
+    for (int n = 2; !used_.insert(path).second; ++n) {
+      const std::string parent = ParentFolder(wanted);
+      path = parent + PathSeparator() + std::to_string(n) + "-" + BaseName(wanted);
+    }
+    return path;
   }
 
  private:
-  std::string Place(const std::optional<std::string>& option, const std::string& mail,
-                    const std::string& suffix) {
-    if (!option) return {};
-    if (!several_) return *option;
-    std::string name = BaseName(mail) + suffix;
-    const int seen = ++names_[*option + name];
-    if (seen > 1) name = std::to_string(seen) + "-" + name;
-    return *option + PathSeparator() + name;
-  }
-
-  const HostOptions& options_;
-  bool several_;
-  std::map<std::string, int> names_;
+  const std::optional<std::string>& option_;
+  std::string suffix_;
+  bool folder_mode_ = false;
+  std::set<std::string> used_;
 };
 
-// Writes what the host now shows: the new source, or the mail as it was.
-bool WriteOutputs(OutputPlaces& places, const std::string& mail, bool several) {
-  const std::string& shown = Host().new_source ? *Host().new_source : Host().mail_source;
-  const std::string out = places.OutPath(mail);
-  bool ok = true;
-  if (!out.empty()) {
-    if (!platform::WriteWholeFile(out, shown)) {
-      Complain("cannot write " + out);
-      ok = false;
-    }
-  } else if (!several) {
-    WriteStandardOutput(shown);
+// Writes a whole output file, making its folder first; false is reported.
+bool WriteOutput(const std::string& path, const std::string& bytes, const char* what) {
+  const std::string parent = ParentFolder(path);
+  // A parent that exists as a file is left for the write to report.
+  if (!parent.empty() && !platform::FileExists(parent) && !MakeFolders(parent)) {
+    Complain(std::string("cannot make the folder ") + parent + " for " + what + " " + path + ": " +
+             LastErrorText());
+    return false;
   }
-  const std::string preview = places.PreviewPath(mail);
-  if (!preview.empty() &&
-      !platform::WriteWholeFile(preview, PreviewPage(shown, Host().temp_folder))) {
-    Complain("cannot write the preview " + preview);
-    ok = false;
-  }
-  return ok;
+  std::string reason;
+  if (WriteFileByRename(path, bytes, reason)) return true;
+  Complain(std::string("cannot write ") + what + (*what != '\0' ? " " : "") + path + ": " + reason);
+  return false;
 }
 
 void ReportStatus(MailStatus status, const std::string& mail) {
   static const char* const kWords[] = {"rendered", "unchanged", "failed"};
+  ClearProgressLine();
   std::fprintf(stderr, "%s: %s\n", kWords[static_cast<int>(status)], mail.c_str());
   std::fflush(stderr);
 }
 
-void ShowProgress(std::size_t done, std::size_t total, const std::string& mail) {
-  std::fprintf(stderr, "\r\x1b[K[%zu/%zu] %s", done, total, mail.c_str());
-  if (done == total) std::fputs("\r\x1b[K", stderr);
-  std::fflush(stderr);
-}
+class RenderRun {
+ public:
+  RenderRun(const HostOptions& options, const PlugInSession& plugin, bool several)
+      : options_(options),
+        plugin_(plugin),
+        several_(several),
+        outs_(options.out, several_, ""),
+        previews_(options.preview, several_, ".html") {}
 
-int Worse(int a, int b) {
-  if (a == kExitOk) return b;
-  if (b == kExitOk) return a;
-  return std::min(a, b);
-}
+  int status = kExitOk;
+
+  void RenderFile(const MailFile& file) {
+    std::string bytes;
+    if (!ReadInput(file.path, bytes)) {
+      status = Worse(status, kExitBadInput);
+      return;
+    }
+    if (IsMbox(bytes)) {
+      RenderArchive(file, bytes);
+      return;
+    }
+    const std::string name = file.path;
+    if (!CheckMail(name, bytes)) {
+      status = Worse(status, kExitBadInput);
+      return;
+    }
+    const std::string shown = Render(name, std::move(bytes));
+    const std::string out = outs_.PathFor(file.relative);
+    if (!out.empty()) {
+      if (!WriteOutput(out, shown, "")) status = Worse(status, kExitBadInput);
+    } else if (!several_ && !options_.out) {
+      if (!WriteStandardOutput(shown)) status = Worse(status, kExitBadInput);
+    }
+    WritePreview(file.relative, shown);
+  }
+
+ private:
+  // Renders one mail and gives what the host now shows: the new source, or
+  // the mail as it was.
+  std::string Render(const std::string& name, std::string source) {
+    const MailStatus result = OpenInPlugIn(options_, plugin_, name, std::move(source));
+    ReportStatus(result, name);
+    if (result == MailStatus::MS_FAILED) status = Worse(status, kExitFailed);
+    return Host().new_source ? *Host().new_source : Host().mail_source;
+  }
+
+  // Every mail of an archive in turn; the output is an archive again, in the
+  // same order and with the same envelope lines. A part that is no mail is
+  // reported and kept as it was.
+  void RenderArchive(const MailFile& file, const std::string& bytes) {
+    std::string line_end;
+    const std::vector<MboxMail> mails = SplitMbox(bytes, line_end);
+    if (mails.size() > 1) previews_.UseFolder();
+    std::string archive;
+    for (std::size_t i = 0; i < mails.size(); ++i) {
+      const std::string name = file.path + "#" + std::to_string(i + 1);
+      if (!CheckMail(name, mails[i].mail)) {
+        status = Worse(status, kExitBadInput);
+        AppendToMbox(archive, mails[i].envelope, mails[i].mail, line_end);
+        continue;
+      }
+      const std::string shown = Render(name, mails[i].mail);
+      AppendToMbox(archive, mails[i].envelope, shown, line_end);
+      WritePreview(file.relative + "#" + std::to_string(i + 1), shown);
+    }
+    const std::string out = outs_.PathFor(file.relative);
+    if (!out.empty()) {
+      if (!WriteOutput(out, archive, "")) status = Worse(status, kExitBadInput);
+    } else if (!several_ && !options_.out) {
+      if (!WriteStandardOutput(archive)) status = Worse(status, kExitBadInput);
+    }
+  }
+
+  void WritePreview(const std::string& relative, const std::string& shown) {
+    const std::string path = previews_.PathFor(relative);
+    if (!path.empty() &&
+        !WriteOutput(path, PreviewPage(shown, Host().temp_folder), "the preview")) {
+      status = Worse(status, kExitBadInput);
+    }
+  }
+
+  const HostOptions& options_;
+  const PlugInSession& plugin_;
+  bool several_;
+  OutputPlaces outs_;
+  OutputPlaces previews_;
+};
 
 }  // namespace
 
 int RunRender(const HostOptions& options, const PlugInSession& plugin) {
-  int status = kExitOk;
-  const std::vector<std::string> mails = CollectMails(options.mails, status);
-  OutputPlaces places(options, mails.size());
-  if (!places.Prepare()) return kExitBadInput;
+  int collected = kExitOk;
+  const std::vector<MailFile> mails = CollectMails(options.mails, collected);
+  // Several files, or a folder of them: outputs go into folders.
+  bool several = mails.size() > 1;
+  for (const std::string& arg : options.mails) several = several || IsFolder(arg);
+  RenderRun run(options, plugin, several);
+  run.status = collected;
   const bool progress = mails.size() > 1 && StandardErrorIsTerminal();
   for (std::size_t i = 0; i < mails.size(); ++i) {
-    if (progress) ShowProgress(i, mails.size(), mails[i]);
-    std::string source;
-    if (!ReadMail(mails[i], source)) {
-      status = Worse(status, kExitBadInput);
-      continue;
+    if (progress) {
+      ShowProgressLine("[" + std::to_string(i) + "/" + std::to_string(mails.size()) + "] " +
+                       mails[i].path);
     }
-    const MailStatus result = OpenInPlugIn(options, plugin, mails[i], std::move(source));
-    if (progress) std::fputs("\r\x1b[K", stderr);
-    ReportStatus(result, mails[i]);
-    if (result == MailStatus::MS_FAILED) status = Worse(status, kExitFailed);
-    if (!WriteOutputs(places, mails[i], mails.size() > 1)) status = Worse(status, kExitBadInput);
+    run.RenderFile(mails[i]);
   }
-  if (progress) ShowProgress(mails.size(), mails.size(), "");
+  ClearProgressLine();
   if (Host().blocks_out != 0) {
     Complain("warning: the plug-in left " + std::to_string(Host().blocks_out) +
              " host block(s) unfreed");
   }
-  return status;
+  return run.status;
 }
 
 }  // namespace quendrix::host

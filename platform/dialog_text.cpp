@@ -1,5 +1,6 @@
 // The dialog as plain text: a listing of the controls and one command a line,
 // so that a person on a terminal or a script on a pipe can drive it.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,29 @@ void PrintControl(const DialogDescription& dialog, int index, int number, std::o
   out << '\n';
 }
 
+// The controls as the eye reads the window: each group before what it holds,
+// and within one, top to bottom, then left to right, so that every label
+// stands beside the control it describes.
+std::vector<int> PlacesOnScreen(const DialogDescription& dialog) {
+  using Place = std::vector<std::pair<int, int>>;  // (top, left) from the outermost group down
+  std::vector<std::pair<Place, int>> places;
+  for (int index : DialogTabSequence(dialog)) {
+    Place place;
+    int at = index;
+    for (int depth = DialogDepth(dialog, index); depth >= 0; --depth) {
+      const DialogRect& bounds = dialog.controls[static_cast<std::size_t>(at)].bounds;
+      place.insert(place.begin(), {bounds.top, bounds.left});
+      if (depth > 0) at = dialog.controls[static_cast<std::size_t>(at)].parent;
+    }
+    places.emplace_back(std::move(place), index);
+  }
+  std::stable_sort(places.begin(), places.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<int> sequence;
+  for (const auto& entry : places) sequence.push_back(entry.second);
+  return sequence;
+}
+
 void PrintDialog(const DialogDescription& dialog, const std::vector<int>& numbered,
                  std::ostream& out) {
   out << "\n=== " << dialog.caption << " ===\n";
@@ -114,13 +138,17 @@ void PrintDialog(const DialogDescription& dialog, const std::vector<int>& number
     numbers[static_cast<std::size_t>(numbered[n])] = static_cast<int>(n) + 1;
   }
   std::vector<int> buttons;  // shown last, where a window has them too
-  for (int index : DialogTabSequence(dialog)) {
+  for (int index : PlacesOnScreen(dialog)) {
     if (dialog.controls[static_cast<std::size_t>(index)].kind == DialogKind::DK_BUTTON) {
       buttons.push_back(index);
     } else {
       PrintControl(dialog, index, numbers[static_cast<std::size_t>(index)], out);
     }
   }
+  // Buttons in their keyboard order, as a window's row of buttons reads.
+  std::stable_sort(buttons.begin(), buttons.end(), [&](int a, int b) {
+    return numbers[static_cast<std::size_t>(a)] < numbers[static_cast<std::size_t>(b)];
+  });
   for (int index : buttons) {
     PrintControl(dialog, index, numbers[static_cast<std::size_t>(index)], out);
   }

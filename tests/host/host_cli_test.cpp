@@ -2,6 +2,11 @@
 // through the real program and module. None of these needs a rendered mail.
 #include "host_fixture.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace quendrix::testing {
 namespace {
 
@@ -34,6 +39,38 @@ TEST_F(HostTest, SetupReturnsOneAndStoresTheSettingsBesideTheModule) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.out, "setup returned 1\n")) << run.out;
 }
+
+#if !defined(_WIN32)
+// The text form: a label stands beside what it describes.
+TEST_F(HostTest, SetupShowsEachLabelBesideItsControl) {
+  const ProgramResult run = Host({"setup"}, "OK\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.out, "HTML to show images\n [4]     text, ")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  | <BR>\n         %f -> File path\n")) << run.out;
+}
+
+// Saving into a folder the user cannot write names the file and the cause.
+TEST_F(HostTest, ASettingsFileThatCannotBeSavedIsNamedWithItsReason) {
+  const std::string module = CopyModule("plug", kModuleName);
+  chmod(Work("plug").c_str(), 0555);
+  chmod(work_.c_str(), 0777);
+  const ProgramResult run =
+      geteuid() == 0 ? RunProgram("/usr/bin/setpriv",
+                                  {"--reuid=65534", "--regid=65534", "--clear-groups", kHostProgram,
+                                   "--close-messages", "--plugin", module, "setup"},
+                                  "OK\n", work_)
+                     : RunProgram(kHostProgram, {"--close-messages", "--plugin", module, "setup"},
+                                  "OK\n", work_);
+  chmod(Work("plug").c_str(), 0755);
+  EXPECT_EQ(run.status, 3) << run.err;
+  // "文件读写出错!", the plug-in's own words, then the host's.
+  EXPECT_TRUE(Contains(run.err, "message: \xE6\x96\x87\xE4\xBB\xB6\xE8\xAF\xBB\xE5\x86\x99"))
+      << run.err;
+  EXPECT_TRUE(
+      Contains(run.err, "cannot write " + Work("plug", "quendrix.ini") + ": Permission denied"))
+      << run.err;
+}
+#endif
 
 struct IniCase {
   const char* folder;
@@ -150,6 +187,45 @@ TEST_F(HostTest, HelpDescribesTheCommandsAndExitStatus) {
   }
 }
 
+TEST_F(HostTest, HelpNamesTheDefaults) {
+  const ProgramResult run = Host({"--help"});
+  EXPECT_EQ(run.status, 0);
+  const std::string module = kPlugInModule.substr(0, kPlugInModule.rfind(kSeparator) + 1);
+  for (const std::string& text : {module + "quendrix.ini", module + "Quendrix.htm",
+                                  module + kModuleName, std::string("quendrix-host"),
+                                  std::string("TMPDIR"), std::string("QUENDRIX_ANSI_CODEPAGE")}) {
+    EXPECT_TRUE(Contains(run.out, text)) << text << "\n" << run.out;
+  }
+}
+
+// "-" is standard input; values may follow '='; an --out ending in a
+// separator is a folder even for one mail; missing folders above it are made.
+TEST_F(HostTest, CommandLineConventions) {
+  const std::string mail = Read(Sample("plain-text-uu-gif.eml"));
+  const ProgramResult piped = Host({"--same-folder", "render", "-"}, mail);
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, mail);
+  EXPECT_TRUE(Contains(piped.err, "unchanged: -\n")) << piped.err;
+
+  const ProgramResult equals = RunProgram(kHostProgram,
+                                          {"--out=" + Work("eq.eml"), "--temp=" + Work("eqtemp"),
+                                           "render", Sample("plain-text-uu-gif.eml")},
+                                          "", work_);
+  ASSERT_EQ(equals.status, 0) << equals.err;
+  EXPECT_TRUE(Contains(Read(Work("eq.eml")), "X-Quendrix:ALREADY-ADDED;"));
+  EXPECT_TRUE(platform::FileExists(Work("eqtemp", "checker.gif")));
+
+  const ProgramResult into = Host({"--same-folder", "--out", Work("od") + kSeparator, "render",
+                                   Sample("plain-text-uu-gif.eml")});
+  ASSERT_EQ(into.status, 0) << into.err;
+  EXPECT_EQ(Read(Work("od", "plain-text-uu-gif.eml")), mail);
+
+  const ProgramResult deep = Host({"--same-folder", "--out", Work("new", "deeper", "o.eml"),
+                                   "render", Sample("plain-text-uu-gif.eml")});
+  ASSERT_EQ(deep.status, 0) << deep.err;
+  EXPECT_EQ(Read(Work("new", "deeper", "o.eml")), mail);
+}
+
 struct UsageCase {
   std::vector<std::string> args;
   const char* complaint;
@@ -169,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, UsageTest,
                                            UsageCase{{"--colour", "info"},
                                                      "unknown option --colour"},
                                            UsageCase{{"info", "--out"}, "--out needs a value"},
+                                           UsageCase{{"info", "--out="}, "--out needs a value"},
                                            UsageCase{{"draw"}, "unknown command 'draw'"}));
 
 TEST_F(HostTest, AMissingOrEmptyMailIsNamedAndTheOthersAreStillDone) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -79,6 +80,16 @@ class HostTest : public ::testing::Test {
     const std::string target = Work(folder, file);
     std::filesystem::copy_file(kPlugInModule, target);
     return target;
+  }
+
+  // The names in a folder, sorted.
+  static std::vector<std::string> SortedNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   std::string work_;

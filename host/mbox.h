@@ -1,0 +1,27 @@
+// mbox archives: many mails in one file, each after an envelope line
+// "From sender date". A body line that would read as an envelope is quoted
+// with '>' (">From ", ">>From " for one already quoted), and unquoted again
+// on reading, so that every mail comes back byte for byte.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quendrix::host {
+
+struct MboxMail {
+  std::string envelope;  // the "From " line, without its line end
+  std::string mail;      // the mail, unquoted, without the blank line that ends it
+};
+
+// Whether the bytes are an archive: they start with an envelope line.
+bool IsMbox(const std::string& bytes);
+// Splits at every line that starts with "From ". line_end gets the
+// archive's line end ("\n" or "\r\n"), taken from its first line.
+std::vector<MboxMail> SplitMbox(const std::string& bytes, std::string& line_end);
+// One archive entry: the envelope line, the mail quoted and with its line
+// ends made line_end, and the blank line that ends it.
+void AppendToMbox(std::string& archive, const std::string& envelope, const std::string& mail,
+                  const std::string& line_end);
+
+}  // namespace quendrix::host

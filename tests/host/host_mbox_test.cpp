@@ -1,0 +1,85 @@
+// An mbox archive through the host: every mail in it rendered, and the
+// archive written again in order with its envelope lines and quoting.
+#include "host_fixture.h"
+
+namespace quendrix::testing {
+namespace {
+
+constexpr char kMarker[] = "X-Quendrix:ALREADY-ADDED;";
+
+// The sample with its line ends made LF, as mbox files have them.
+std::string AsMboxText(std::string mail) {
+  std::string text;
+  for (char c : mail) {
+    if (c != '\r') text += c;
+  }
+  return text;
+}
+
+class HostMboxTest : public HostTest {
+ protected:
+  // Three mails: pictures, plain text with envelope-like body lines, and a
+  // UU picture; the last one without a blank line at the end of the file.
+  std::string WriteArchive() {
+    const std::string archive = "From ada@example.org Sat Dec 12 08:30:00 2026\n" +
+                                AsMboxText(Read(Sample("multipart-two-picture-attachments.eml"))) +
+                                "\n" +
+                                "From bo@example.net Sat Dec 12 09:00:00 2026\n"
+                                "From: bo@example.net\n"
+                                "Subject: quoting\n"
+                                "\n"
+                                ">From here on the body reads like an envelope.\n"
+                                ">>From this one was quoted twice.\n"
+                                "From: not a header, just text\n"
+                                "\n"
+                                "From carl@example.com Sat Dec 12 10:00:00 2026\n" +
+                                AsMboxText(Read(Sample("plain-text-uu-gif.eml")));
+    platform::WriteWholeFile(Work("box.mbox"), archive);
+    return archive;
+  }
+};
+
+TEST_F(HostMboxTest, EveryMailIsRenderedAndTheArchiveKeepsItsOrderAndEnvelopes) {
+  WriteArchive();
+  const ProgramResult run = Host({"--out", Work("out.mbox"), "render", Work("box.mbox")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string box = Work("box.mbox");
+  EXPECT_TRUE(Contains(
+      run.err, "rendered: " + box + "#1\nunchanged: " + box + "#2\nrendered: " + box + "#3\n"))
+      << run.err;
+  EXPECT_EQ(Read(TempFolder() + kSeparator + "sunrise.png"), Picture("sunrise.png"));
+  EXPECT_EQ(Read(TempFolder() + kSeparator + "checker.gif"), Picture("checker.gif"));
+
+  const std::string out = Read(Work("out.mbox"));
+  const std::size_t first = out.find("From ada@example.org Sat Dec 12 08:30:00 2026\n");
+  const std::size_t second = out.find("\n\nFrom bo@example.net Sat Dec 12 09:00:00 2026\n");
+  const std::size_t third = out.find("\n\nFrom carl@example.com Sat Dec 12 10:00:00 2026\n");
+  EXPECT_EQ(first, 0u) << out;
+  ASSERT_NE(second, std::string::npos) << out;
+  ASSERT_NE(third, std::string::npos) << out;
+  EXPECT_LT(second, third);
+  EXPECT_TRUE(Contains(out.substr(0, second), kMarker));
+  EXPECT_FALSE(Contains(out.substr(second, third - second), kMarker));
+  EXPECT_TRUE(Contains(out.substr(third), kMarker));
+  EXPECT_FALSE(Contains(out, "\r\n")) << "the archive's line ends changed";
+  // Body lines that read like envelopes stay quoted, one mark more each.
+  EXPECT_TRUE(Contains(out, "\n>From here on the body")) << out;
+  EXPECT_TRUE(Contains(out, "\n>>From this one was quoted twice")) << out;
+  EXPECT_TRUE(Contains(out, "\nFrom: not a header")) << "only \"From \" is quoted";
+}
+
+// The plug-in gets each mail without its envelope and with quoting undone.
+TEST_F(HostMboxTest, EachMailReachesThePlugInUnquoted) {
+  WriteArchive();
+  const ProgramResult run =
+      Host({"--same-folder", "--preview", Work("pages"), "render", Work("box.mbox")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = Read(Work("pages", "box.mbox#2.html"));
+  EXPECT_TRUE(Contains(page, ">From here on the body")) << page;
+  EXPECT_TRUE(Contains(page, "\n&gt;From this one was quoted twice")) << page;
+  // Left unchanged, the archive comes back as it was (a final blank line added).
+  EXPECT_EQ(run.out, WriteArchive() + "\n");
+}
+
+}  // namespace
+}  // namespace quendrix::testing
