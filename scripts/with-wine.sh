@@ -43,7 +43,7 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xvfb_dir/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   tries=0
-  while [ ! -s "$xvfb_dir/display" ] && [ "$tries" -lt 100 ]; do
+  while [ ! -s "$xvfb_dir/display" ] && [ "$tries" -lt 300 ]; do
     sleep 0.1
     tries=$((tries + 1))
   done
