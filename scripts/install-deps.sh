@@ -5,7 +5,8 @@
 # architecture, added once. chromium opens the demo's preview pages headless.
 #   scripts/install-deps.sh        what `make test` and `make demo` need
 #   scripts/install-deps.sh bench  that, and the 32-bit compiler, qemu-user and
-#                                  GMime (a peer to compare with) for `make bench`
+#                                  GMime (a peer to compare with) and GNU time
+#                                  (peak memory, page faults) for `make bench`
 #   scripts/install-deps.sh fuzz   that, and clang with libFuzzer for `make fuzz`
 # A kernel without 32-bit support ("Exec format error") gets qemu-user-static
 # registered as the interpreter of i386 programs, so wine32 still runs; a
@@ -17,7 +18,7 @@ binutils-mingw-w64-i686 zip unzip chromium python3"
 for extra in "$@"; do
   case "$extra" in
     fuzz) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
-    bench) PACKAGES="$PACKAGES g++-multilib qemu-user libgmime-3.0-dev" ;;
+    bench) PACKAGES="$PACKAGES g++-multilib qemu-user libgmime-3.0-dev time" ;;
     *) echo "unknown package set: $extra" >&2; exit 2 ;;
   esac
 done
