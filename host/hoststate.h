@@ -31,6 +31,7 @@ struct HostState {
 
   std::string mail_id;                    // the mail being shown; "0" also names it
   std::string mail_source;                // its bytes
+  bool source_lent = false;               // mail_source's bytes are out as BKA_GetSource's block
   std::optional<std::string> new_source;  // what BKA_SetSource handed over
   std::vector<std::string> messages;      // message boxes shown, ANSI bytes
   std::vector<RegisteredCommand> commands;

@@ -222,7 +222,7 @@ class RenderRun {
       status = Worse(status, kExitBadInput);
       return;
     }
-    const std::string shown = Render(name, std::move(bytes));
+    const std::string& shown = Render(name, std::move(bytes));
     const std::string out = outs_.PathFor(file.relative);
     if (!out.empty()) {
       if (!WriteOutput(out, shown, "")) status = Worse(status, kExitBadInput);
@@ -234,8 +234,8 @@ class RenderRun {
 
  private:
   // Renders one mail and gives what the host now shows: the new source, or
-  // the mail as it was.
-  std::string Render(const std::string& name, std::string source) {
+  // the mail as it was. Valid until the next mail is shown.
+  const std::string& Render(const std::string& name, std::string source) {
     const MailStatus result = OpenInPlugIn(options_, plugin_, name, std::move(source));
     ReportStatus(result, name);
     if (result == MailStatus::MS_FAILED) status = Worse(status, kExitFailed);
@@ -257,7 +257,7 @@ class RenderRun {
         AppendToMbox(archive, mails[i].envelope, mails[i].mail, line_end);
         continue;
       }
-      const std::string shown = Render(name, mails[i].mail);
+      const std::string& shown = Render(name, mails[i].mail);
       AppendToMbox(archive, mails[i].envelope, shown, line_end);
       WritePreview(file.relative + "#" + std::to_string(i + 1), shown);
     }
@@ -297,8 +297,10 @@ int RunRender(const HostOptions& options, const PlugInSession& plugin) {
   const bool progress = mails.size() > 1 && StandardErrorIsTerminal();
   for (std::size_t i = 0; i < mails.size(); ++i) {
     if (progress) {
-      ShowProgressLine("[" + std::to_string(i) + "/" + std::to_string(mails.size()) + "] " +
-                       mails[i].path);
+      // Built by append: GCC 12 sees a false overlap in "[" + std::string&& (-Wrestrict).
+      std::string line = "[";
+      line.append(std::to_string(i)).append("/").append(std::to_string(mails.size()));
+      ShowProgressLine(line.append("] ").append(mails[i].path));
     }
     run.RenderFile(mails[i]);
   }
