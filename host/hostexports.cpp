@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "hoststate.h"
 #include "mimeinln.h"
@@ -152,7 +154,13 @@ BKA_EXPORT char* QUENDRIX_STDCALL BKA_GetSource(const char* mail_id) {
 BKA_EXPORT void QUENDRIX_STDCALL BKA_SetSource(const char*, const char* source) {
   Trace("BKA_SetSource");
   HostState& host = Host();
-  host.new_source = source != nullptr ? source : "";
+  const std::string_view text = source != nullptr ? source : "";
+  host.source_set = true;
+  if (host.source_sink) {
+    host.sink_ok = host.source_sink(text);
+  } else {
+    host.new_source = std::string(text);
+  }
   // The old mail is shown no more: its bytes go unless the plug-in still
   // holds them as its source block (then they go when it gives that back).
   if (!host.source_lent) std::string().swap(host.mail_source);
@@ -225,7 +233,7 @@ void ReturnSource() {
   HostState& host = Host();
   host.source_lent = false;
   --host.blocks_out;
-  if (host.new_source) std::string().swap(host.mail_source);
+  if (host.source_set) std::string().swap(host.mail_source);
 }
 }  // namespace
 
