@@ -2,6 +2,8 @@
 // program's exit status (see HelpText).
 #pragma once
 
+#include <string_view>
+
 #include "hostoptions.h"
 #include "plugin_session.h"
 
@@ -21,7 +23,7 @@ int RunSetup(const HostOptions& options, const PlugInSession& plugin, const std:
 void Complain(const std::string& text);
 // Writes bytes to standard output unchanged (no line-end translation). A
 // failed write is reported once and makes the program end with 2.
-bool WriteStandardOutput(const std::string& bytes);
+bool WriteStandardOutput(std::string_view bytes);
 // Shows or replaces the progress line of a terminal; Complain and the status
 // lines clear it first, so that no two run together.
 void ShowProgressLine(const std::string& text);

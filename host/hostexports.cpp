@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "hoststate.h"
 #include "mimeinln.h"
@@ -15,6 +17,7 @@ using quendrix::BkUICallback;
 using quendrix::BkWindow;
 using quendrix::host::AllocText;
 using quendrix::host::Host;
+using quendrix::host::HostState;
 
 namespace {
 // With --trace-calls every call of the plug-in into the host is a line on
@@ -139,11 +142,28 @@ BKA_EXPORT char* QUENDRIX_STDCALL BKA_GetSource(const char* mail_id) {
   Trace("BKA_GetSource");
   const std::string id = mail_id != nullptr ? mail_id : "";
   if (id != Host().mail_id && id != "0") return nullptr;
-  return AllocText(Host().mail_source);
+  // As a real host reads the mail into the block it hands out, the shown
+  // mail's own bytes are the block; only a second request while that one
+  // is out gets a copy.
+  HostState& host = Host();
+  if (host.source_lent) return AllocText(host.mail_source);
+  host.source_lent = true;
+  ++host.blocks_out;
+  return host.mail_source.data();
 }
 BKA_EXPORT void QUENDRIX_STDCALL BKA_SetSource(const char*, const char* source) {
   Trace("BKA_SetSource");
-  Host().new_source = source != nullptr ? source : "";
+  HostState& host = Host();
+  const std::string_view text = source != nullptr ? source : "";
+  host.source_set = true;
+  if (host.source_sink) {
+    host.sink_ok = host.source_sink(text);
+  } else {
+    host.new_source = std::string(text);
+  }
+  // The old mail is shown no more: its bytes go unless the plug-in still
+  // holds them as its source block (then they go when it gives that back).
+  if (!host.source_lent) std::string().swap(host.mail_source);
 }
 BKA_EXPORT char* QUENDRIX_STDCALL BKA_GetHeader(const char*) {
   Trace("BKA_GetHeader");
@@ -202,14 +222,43 @@ BKA_EXPORT void* QUENDRIX_STDCALL BKA_Alloc(std::uint32_t size) {
   if (block != nullptr) ++Host().blocks_out;
   return block;
 }
+namespace {
+// Whether block is the shown mail's own bytes, lent by BKA_GetSource.
+bool IsLentSource(const void* block) {
+  const HostState& host = Host();
+  return host.source_lent && block == host.mail_source.data();
+}
+// Takes the lent source block back.
+void ReturnSource() {
+  HostState& host = Host();
+  host.source_lent = false;
+  --host.blocks_out;
+  if (host.source_set) std::string().swap(host.mail_source);
+}
+}  // namespace
+
 BKA_EXPORT void* QUENDRIX_STDCALL BKA_ReAlloc(void* block, std::uint32_t size) {
   Trace("BKA_ReAlloc");
   if (block == nullptr) return BKA_Alloc(size);
+  if (IsLentSource(block)) {
+    // The lent bytes cannot move: the plug-in gets a block of its own.
+    const std::string& source = Host().mail_source;
+    void* fresh = std::malloc(size > 0 ? size : 1);
+    if (fresh == nullptr) return nullptr;
+    std::memcpy(fresh, source.data(), std::min<std::size_t>(size, source.size() + 1));
+    ++Host().blocks_out;
+    ReturnSource();
+    return fresh;
+  }
   return std::realloc(block, size > 0 ? size : 1);
 }
 BKA_EXPORT void QUENDRIX_STDCALL BKA_Free(void* block) {
   Trace("BKA_Free");
   if (block == nullptr) return;
+  if (IsLentSource(block)) {
+    ReturnSource();
+    return;
+  }
   std::free(block);
   --Host().blocks_out;
 }

@@ -13,7 +13,10 @@ HostState& Host() {
 void HostState::ShowMail(std::string id, std::string source) {
   mail_id = std::move(id);
   mail_source = std::move(source);
+  source_lent = false;  // a block never given back stays counted in blocks_out
   new_source.reset();
+  source_set = false;
+  sink_ok = true;
   messages.clear();
   kept_texts.clear();
 }

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "beckyapi.h"
@@ -31,8 +33,14 @@ struct HostState {
 
   std::string mail_id;                    // the mail being shown; "0" also names it
   std::string mail_source;                // its bytes
-  std::optional<std::string> new_source;  // what BKA_SetSource handed over
-  std::vector<std::string> messages;      // message boxes shown, ANSI bytes
+  bool source_lent = false;               // mail_source's bytes are out as BKA_GetSource's block
+  std::optional<std::string> new_source;  // what BKA_SetSource handed over, unless sent on
+  bool source_set = false;                // BKA_SetSource came for this mail
+  // When set, BKA_SetSource's text goes straight here instead of into
+  // new_source, so the host holds no copy of it; false: it was not written.
+  std::function<bool(std::string_view)> source_sink;
+  bool sink_ok = true;
+  std::vector<std::string> messages;  // message boxes shown, ANSI bytes
   std::vector<RegisteredCommand> commands;
   std::deque<std::string> kept_texts;  // texts handed out that the plug-in never frees
   std::size_t blocks_out = 0;          // blocks handed out and not yet freed

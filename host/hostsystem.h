@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quendrix::host {
@@ -62,7 +63,7 @@ std::string MakePrivateFolder(const std::string& path);
 // Writes the bytes to a new file beside path and renames it over path, so
 // that path holds either its old bytes or all the new ones, never a part.
 // False with the system's reason.
-bool WriteFileByRename(const std::string& path, const std::string& bytes, std::string& reason);
+bool WriteFileByRename(const std::string& path, std::string_view bytes, std::string& reason);
 // All of standard input, byte for byte.
 bool ReadStandardInput(std::string& bytes, std::string& reason);
 // Standard output's bytes reached their file: flushed and closed. False with

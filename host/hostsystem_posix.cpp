@@ -113,7 +113,7 @@ std::string WhyNotWritable(const std::string& path) {
 
 namespace {
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
@@ -126,7 +126,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-bool WriteFileByRename(const std::string& path, const std::string& bytes, std::string& reason) {
+bool WriteFileByRename(const std::string& path, std::string_view bytes, std::string& reason) {
   // A fresh name beside the target, so that the rename stays on one file
   // system; O_EXCL never writes through whatever already has the name.
   static std::mt19937 random{std::random_device{}()};

@@ -114,7 +114,7 @@ std::string MakePrivateFolder(const std::string& path) {
   return {};
 }
 
-bool WriteFileByRename(const std::string& path, const std::string& bytes, std::string& reason) {
+bool WriteFileByRename(const std::string& path, std::string_view bytes, std::string& reason) {
   const std::string folder = ParentFolder(path);
   const std::string base = path.substr(folder.empty() ? 0 : folder.size() + 1);
   HANDLE file = INVALID_HANDLE_VALUE;

@@ -42,7 +42,7 @@ void Complain(const std::string& text) {
   std::fflush(stderr);
 }
 
-bool WriteStandardOutput(const std::string& bytes) {
+bool WriteStandardOutput(std::string_view bytes) {
   if (output_failed) return false;
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&

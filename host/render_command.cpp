@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.h"
@@ -131,7 +132,7 @@ MailStatus OpenInPlugIn(const HostOptions& options, const PlugInSession& plugin,
     plugin.Callbacks().OnOpenMail(name.c_str());
   }
   if (!Host().messages.empty()) return MailStatus::MS_FAILED;
-  return Host().new_source ? MailStatus::MS_RENDERED : MailStatus::MS_UNCHANGED;
+  return Host().source_set ? MailStatus::MS_RENDERED : MailStatus::MS_UNCHANGED;
 }
 
 bool EndsWithSeparator(const std::string& path) {
@@ -175,7 +176,7 @@ class OutputPlaces {
 };
 
 // Writes a whole output file, making its folder first; false is reported.
-bool WriteOutput(const std::string& path, const std::string& bytes, const char* what) {
+bool WriteOutput(const std::string& path, std::string_view bytes, const char* what) {
   const std::string parent = ParentFolder(path);
   // A parent that exists as a file is left for the write to report.
   if (!parent.empty() && !platform::FileExists(parent) && !MakeFolders(parent)) {
@@ -222,9 +223,20 @@ class RenderRun {
       status = Worse(status, kExitBadInput);
       return;
     }
-    const std::string shown = Render(name, std::move(bytes));
     const std::string out = outs_.PathFor(file.relative);
-    if (!out.empty()) {
+    const bool to_output = !out.empty() || (!several_ && !options_.out);
+    // Without a preview to make, the new source goes to its destination
+    // from within BKA_SetSource: the host keeps no copy of it.
+    if (to_output && !previews_.Active()) {
+      Host().source_sink = [&out](std::string_view text) {
+        return out.empty() ? WriteStandardOutput(text) : WriteOutput(out, text, "");
+      };
+    }
+    const std::string& shown = Render(name, std::move(bytes));
+    Host().source_sink = nullptr;
+    if (Host().source_set && !Host().new_source) {
+      if (!Host().sink_ok) status = Worse(status, kExitBadInput);
+    } else if (!out.empty()) {
       if (!WriteOutput(out, shown, "")) status = Worse(status, kExitBadInput);
     } else if (!several_ && !options_.out) {
       if (!WriteStandardOutput(shown)) status = Worse(status, kExitBadInput);
@@ -234,8 +246,8 @@ class RenderRun {
 
  private:
   // Renders one mail and gives what the host now shows: the new source, or
-  // the mail as it was.
-  std::string Render(const std::string& name, std::string source) {
+  // the mail as it was. Valid until the next mail is shown.
+  const std::string& Render(const std::string& name, std::string source) {
     const MailStatus result = OpenInPlugIn(options_, plugin_, name, std::move(source));
     ReportStatus(result, name);
     if (result == MailStatus::MS_FAILED) status = Worse(status, kExitFailed);
@@ -257,7 +269,7 @@ class RenderRun {
         AppendToMbox(archive, mails[i].envelope, mails[i].mail, line_end);
         continue;
       }
-      const std::string shown = Render(name, mails[i].mail);
+      const std::string& shown = Render(name, mails[i].mail);
       AppendToMbox(archive, mails[i].envelope, shown, line_end);
       WritePreview(file.relative + "#" + std::to_string(i + 1), shown);
     }
@@ -297,8 +309,10 @@ int RunRender(const HostOptions& options, const PlugInSession& plugin) {
   const bool progress = mails.size() > 1 && StandardErrorIsTerminal();
   for (std::size_t i = 0; i < mails.size(); ++i) {
     if (progress) {
-      ShowProgressLine("[" + std::to_string(i) + "/" + std::to_string(mails.size()) + "] " +
-                       mails[i].path);
+      // Built by append: GCC 12 sees a false overlap in "[" + std::string&& (-Wrestrict).
+      std::string line = "[";
+      line.append(std::to_string(i)).append("/").append(std::to_string(mails.size()));
+      ShowProgressLine(line.append("] ").append(mails[i].path));
     }
     run.RenderFile(mails[i]);
   }

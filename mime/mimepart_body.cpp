@@ -42,14 +42,30 @@ std::string DecodeEachLine(const TLineList& lines, std::string (*decode)(std::st
 }
 
 // DecodeBase64 of the text form, read line by line where the lines stand.
+// The bytes go through a small buffer that stays in the cache and are
+// appended to a reserved string: a zero-filled string of the whole size
+// would cost one more pass over memory.
 std::string DecodeBase64Lines(const TLineList& lines) {
+  constexpr std::size_t kStage = 4096;
+  constexpr std::size_t kPiece = kStage / 3 * 4;  // decodes to at most kStage bytes
   const std::size_t breaks = 2 * static_cast<std::size_t>(lines.Count());
-  std::string out(Base64DecodedBound(lines.TextSize() - breaks), '\0');
+  std::string out;
+  out.reserve(Base64DecodedBound(lines.TextSize() - breaks));
+  char stage[2 * kStage];
+  char* end = stage;
   TSextetState state;
-  char* end = out.data();
-  for (std::string_view line : lines) end = DecodeBase64Piece(line, state, end);
+  for (std::string_view line : lines) {
+    while (!line.empty()) {
+      const std::string_view piece = line.substr(0, kPiece);
+      line.remove_prefix(piece.size());
+      end = DecodeBase64Piece(piece, state, end);
+      if (end - stage < static_cast<std::ptrdiff_t>(kStage)) continue;
+      out.append(stage, end);
+      end = stage;
+    }
+  }
   end = DecodeBase64End(state, end);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  out.append(stage, end);
   return out;
 }
 

@@ -1,7 +1,7 @@
 // TMimePart: copying subtrees, walking the tree, and new boundaries.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <random>
 #include <utility>
 
 #include "datetime.h"
@@ -52,18 +52,27 @@ void TMimePart::WalkPart() {
 
 namespace {
 
-// A generator seeded from two clocks and an address, which ASLR varies, so
-// that processes started in the same millisecond still differ.
+// One step of SplitMix64: a cheap mix whose output bits all depend on every
+// input bit.
+std::uint64_t Mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15u;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+  return x ^ (x >> 31);
+}
+
+// A number seeded from two clocks and an address, which ASLR varies, so
+// that processes started in the same millisecond still differ. Mixed
+// afresh on every call: a boundary needs no better generator than this.
 std::uint32_t RandomBelowMaxInt() {
   const auto wall = std::chrono::system_clock::now().time_since_epoch().count();
   const auto steady = std::chrono::steady_clock::now().time_since_epoch().count();
   int local = 0;
   const auto where = reinterpret_cast<std::uintptr_t>(&local);
-  std::seed_seq seed{static_cast<std::uint32_t>(wall), static_cast<std::uint32_t>(wall >> 32),
-                     static_cast<std::uint32_t>(steady), static_cast<std::uint32_t>(where),
-                     static_cast<std::uint32_t>(static_cast<std::uint64_t>(where) >> 32)};
-  std::mt19937 generator(seed);
-  return std::uniform_int_distribution<std::uint32_t>(0, 0x7FFFFFFE)(generator);
+  std::uint64_t state = Mix(static_cast<std::uint64_t>(wall));
+  state = Mix(state ^ static_cast<std::uint64_t>(steady));
+  state = Mix(state ^ static_cast<std::uint64_t>(where));
+  return static_cast<std::uint32_t>(state % 0x7FFFFFFFu);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 #include "beckyapi.h"
 #include "mimemess.h"
@@ -134,6 +133,12 @@ void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess&
   mess.EncodeMessage();
   std::string text = mess.Lines.Text();
   xface.Restore(text);
+  // The model (the decoded pictures among it) goes before the host takes
+  // the new text, so that it is not alive beside two copies of that text.
+  // The host's source block is still freed last, after BKA_SetSource.
+  mess.MessagePart.Clear();
+  mess.Header.Clear();
+  mess.Lines.Clear();
   BeckyApi.BKA_SetSource("TEMP", text.c_str());
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Renders the sample mails with the Linux host and module and with each
-Windows build's host and DLL under wine, and checks that the rendered mails
-are the same except for dates and generated boundaries.
+Windows build's host and DLL under wine, all mails in one call each, and
+checks that the rendered mails are the same except for dates and generated
+boundaries, and that every picture file written is the same byte for byte
+(and the same as the sample's original picture, where there is one).
 
     scripts/check-windows-renders.py MAIL...     (run inside scripts/with-wine.sh)
 """
@@ -52,6 +54,10 @@ def normalized(data, temp_prefixes):
     return data
 
 
+def pictures(folder):
+    return {name: open(os.path.join(folder, name), "rb").read() for name in sorted(os.listdir(folder))}
+
+
 def main():
     mails = [os.path.abspath(mail) for mail in sys.argv[1:]]
     names = [os.path.basename(mail) for mail in mails]
@@ -60,6 +66,13 @@ def main():
         render([LINUX_HOST], f"{work}/linux-temp", f"{work}/linux", mails)
         expected = {name: normalized(open(f"{work}/linux/{name}", "rb").read(),
                                      [f"{work}/linux-temp/"]) for name in names}
+        expected_pictures = pictures(f"{work}/linux-temp")
+        originals = os.path.join(ROOT, "samples/pictures")
+        for name, data in expected_pictures.items():
+            original = os.path.join(originals, name)
+            if os.path.exists(original) and open(original, "rb").read() != data:
+                failures += 1
+                print(f"linux: picture {name} differs from samples/pictures/{name}")
         for build, loader, host in WINDOWS_HOSTS:
             if not runs(loader):
                 print(f"{build}: skipped, this kernel cannot run {loader}")
@@ -78,6 +91,13 @@ def main():
                                             + build.encode() + b"\n" + got + b"\n")
                 else:
                     print(f"{build}: {name} matches the Linux rendering")
+            got_pictures = pictures(f"{work}/{build}-temp")
+            if got_pictures != expected_pictures:
+                failures += 1
+                print(f"{build}: the picture files differ from the Linux ones:"
+                      f" {sorted(got_pictures)} against {sorted(expected_pictures)}")
+            else:
+                print(f"{build}: pictures {', '.join(expected_pictures)} match byte for byte")
     return 1 if failures else 0
 
 

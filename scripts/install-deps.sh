@@ -5,8 +5,12 @@
 # architecture, added once. chromium opens the demo's preview pages headless.
 #   scripts/install-deps.sh        what `make test` and `make demo` need
 #   scripts/install-deps.sh bench  that, and the 32-bit compiler, qemu-user and
-#                                  GMime (a peer to compare with) for `make bench`
+#                                  GMime (a peer to compare with) and GNU time
+#                                  (peak memory, page faults) for `make bench`
 #   scripts/install-deps.sh fuzz   that, and clang with libFuzzer for `make fuzz`
+# A kernel without 32-bit support ("Exec format error") gets qemu-user-static
+# registered as the interpreter of i386 programs, so wine32 still runs; a
+# kernel that runs them itself is left as it is.
 set -eu
 PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 xvfb x11-apps \
@@ -14,7 +18,7 @@ binutils-mingw-w64-i686 zip unzip chromium python3"
 for extra in "$@"; do
   case "$extra" in
     fuzz) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
-    bench) PACKAGES="$PACKAGES g++-multilib qemu-user libgmime-3.0-dev" ;;
+    bench) PACKAGES="$PACKAGES g++-multilib qemu-user libgmime-3.0-dev time" ;;
     *) echo "unknown package set: $extra" >&2; exit 2 ;;
   esac
 done
@@ -22,16 +26,53 @@ missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
-if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null; then
-  echo "missing packages:$missing (install them as root)" >&2
-  exit 1
-fi
-echo "installing:$missing"
+is_root() { [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; }
 export DEBIAN_FRONTEND=noninteractive
-case "$missing" in
-  *:i386*)
-    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
-esac
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends $missing
+updated=""
+apt_install() {
+  case "$*" in
+    *:i386*)
+      dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
+  esac
+  [ -n "$updated" ] || apt-get update -qq
+  updated=1
+  apt-get install -y -qq --no-install-recommends "$@"
+}
+
+if [ -n "$missing" ]; then
+  if ! is_root; then
+    echo "missing packages:$missing (install them as root)" >&2
+    exit 1
+  fi
+  echo "installing:$missing"
+  apt_install $missing
+fi
+
+# wine's 32-bit loader is itself an i386 program: if it runs, the kernel
+# runs i386 programs (or an interpreter is registered already).
+loader=/usr/lib/wine/wine
+binfmt=/proc/sys/fs/binfmt_misc
+say() { echo "install-deps.sh: $*" >&2; }
+fallback() {
+  say "$1; the win32 tests fall back to the DLL check"
+  exit 0
+}
+"$loader" --version >/dev/null 2>&1 && exit 0
+say "this kernel does not run i386 programs ($loader fails):" \
+  "registering qemu-user-static as their interpreter"
+[ -e "$binfmt/qemu-i386" ] && fallback "a qemu-i386 entry in $binfmt exists but does not run $loader"
+is_root || fallback "registering an interpreter needs root"
+dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q "install ok installed" ||
+  apt_install qemu-user-static
+if [ ! -e "$binfmt/register" ]; then
+  say "mounting binfmt_misc on $binfmt"
+  mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || fallback "binfmt_misc cannot be mounted"
+fi
+# ELF, 32-bit, little-endian, executable (e_type 2, or 3 for PIE), e_machine 3.
+# F: the kernel opens qemu now, so it works in any mount namespace later.
+magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+printf '%s' ":qemu-i386:M::$magic:$mask:/usr/bin/qemu-i386-static:F" >"$binfmt/register" 2>/dev/null ||
+  fallback "the kernel refused the qemu-i386 entry"
+"$loader" --version >/dev/null 2>&1 || fallback "$loader still does not run through qemu-i386"
+say "i386 programs now run through /usr/bin/qemu-i386-static ($binfmt/qemu-i386)"

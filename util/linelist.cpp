@@ -14,44 +14,39 @@ constexpr std::size_t kOwnBufferLine = 1024;
 constexpr std::size_t kFirstChunk = 256;
 constexpr std::size_t kLargestChunk = 256 * 1024;
 
-bool IsBreak(char c) {
-  return c == '\r' || c == '\n';
-}
-
-// Whether any byte of word is CR or LF (the zero-byte test of "Bit Twiddling
-// Hacks", on word ^ CR and word ^ LF).
-bool HasBreak(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  const std::uint64_t cr = word ^ (kOnes * '\r');
-  const std::uint64_t lf = word ^ (kOnes * '\n');
-  return (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
-}
-
-// The index of the first CR or LF of data at or after i, or size.
-std::size_t NextBreak(const char* data, std::size_t i, std::size_t size) {
-  while (i + 8 <= size) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    if (HasBreak(word)) break;
-    i += 8;
-  }
-  while (i < size && !IsBreak(data[i])) ++i;
-  return i;
-}
-
-// Calls line(start, size) for each line of text, split as SetText says.
+// Calls line(start, size) for each line of text, split as SetText says, in
+// one pass. memchr finds the next LF; the CRs are looked for only before it.
+// The LF found is kept until the lines pass it, so a text of lone CRs (no
+// LF at all) is still searched once, not once per line.
 template <typename OnLine>
 void ForEachLine(std::string_view text, OnLine line) {
   const char* data = text.data();
   const std::size_t size = text.size();
   std::size_t start = 0;
-  for (std::size_t i = NextBreak(data, 0, size); i < size; i = NextBreak(data, i, size)) {
-    line(start, i - start);
-    if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
-    start = ++i;
+  std::size_t lf = 0;
+  bool lf_known = false;
+  while (start < size) {
+    if (!lf_known || lf < start) {
+      const void* found = std::memchr(data + start, '\n', size - start);
+      lf = found == nullptr ? size
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+      lf_known = true;
+    }
+    const void* cr_found = lf == start ? nullptr : std::memchr(data + start, '\r', lf - start);
+    if (cr_found != nullptr) {
+      const std::size_t cr = static_cast<std::size_t>(static_cast<const char*>(cr_found) - data);
+      line(start, cr - start);
+      start = cr + 1;
+      if (start == lf) ++start;  // CR LF
+      continue;
+    }
+    if (lf == size) {
+      line(start, size - start);
+      return;
+    }
+    line(start, lf - start);
+    start = lf + 1;
   }
-  if (start < size) line(start, size - start);
 }
 
 }  // namespace
@@ -255,16 +250,12 @@ std::size_t TLineList::TextSize() const {
   return total;
 }
 
+// Reserved, then appended: a resize would zero every byte first.
 void TLineList::AppendText(std::string& out) const {
-  const std::size_t start = out.size();
-  out.resize(start + TextSize());
-  char* dest = out.data() + start;
+  out.reserve(out.size() + TextSize());
   for (std::size_t i = 0; i < count_; ++i) {
-    const std::string_view line = View(store_->entries[first_ + i]);
-    if (!line.empty()) std::memcpy(dest, line.data(), line.size());
-    dest += line.size();
-    *dest++ = '\r';
-    *dest++ = '\n';
+    out.append(View(store_->entries[first_ + i]));
+    out.append("\r\n", 2);
   }
 }
 
@@ -297,24 +288,22 @@ void TLineList::AddText(std::string_view text) {
   SplitInto(owner, *owner);
 }
 
-// Appends the lines of text, counted first so that the entries are
-// allocated once.
+// Appends the lines of text in one pass. The entries are reserved from a
+// guess of the line count (mail lines are rarely under 40 bytes) and grow
+// as a vector does when the guess is short.
 void TLineList::SplitInto(const Buffer& keep_alive, std::string_view text) {
-  std::size_t lines = 0;
-  ForEachLine(text, [&lines](std::size_t, std::size_t size) {
-    if (size > kMaxLine) throw std::length_error("line of 4 GiB or more");
-    ++lines;
-  });
   Store& store = Own();
-  const std::size_t needed = store.entries.size() + lines;
-  if (store.entries.capacity() < needed)
-    store.entries.reserve(std::max(needed, 2 * store.entries.size()));
+  const std::size_t guess = store.entries.size() + text.size() / 40 + 1;
+  if (store.entries.capacity() < guess)
+    store.entries.reserve(std::max(guess, 2 * store.entries.size()));
   if (keep_alive != nullptr) AddForeign(store, {keep_alive});
   const char* data = text.data();
+  const std::size_t before = store.entries.size();
   ForEachLine(text, [&](std::size_t start, std::size_t size) {
+    if (size > kMaxLine) throw std::length_error("line of 4 GiB or more");
     store.entries.push_back({data + start, static_cast<std::uint32_t>(size)});
   });
-  count_ += lines;
+  count_ += store.entries.size() - before;
 }
 
 std::vector<std::string> TLineList::Lines() const {

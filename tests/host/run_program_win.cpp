@@ -49,9 +49,17 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   startup.hStdError = OpenInherited(err_path, true);
   PROCESS_INFORMATION process{};
   ProgramResult result;
+  // The child runs in a job that dies with this process: a test killed for
+  // its time takes the host it started along.
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job) SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
   const BOOL started = CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                                      0, nullptr, nullptr, &startup, &process);
+                                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
   if (started) {
+    if (job) AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
@@ -59,6 +67,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
   }
+  if (job) CloseHandle(job);
   CloseHandle(startup.hStdInput);
   CloseHandle(startup.hStdOutput);
   CloseHandle(startup.hStdError);

@@ -15,14 +15,14 @@ trap 'rm -rf "$handshake"' EXIT
 QUENDRIX_SCREENSHOT_DIR="Z:$handshake" "$wine" "$tests" \
   --gtest_filter='WindowDialog.ShowsTheDesign*' &
 pid=$!
-waited=0
-while [ ! -e "$handshake/dialog-open" ] && [ "$waited" -lt 600 ] && kill -0 "$pid" 2>/dev/null; do
+# No limit of our own: starting the test program can take long (a 32-bit
+# program under qemu-user on a loaded machine); ctest's timeout bounds it.
+while [ ! -e "$handshake/dialog-open" ] && kill -0 "$pid" 2>/dev/null; do
   sleep 0.1
-  waited=$((waited + 1))
 done
 shot=1
 if [ -e "$handshake/dialog-open" ]; then
-  sleep 0.5  # let the window finish painting
+  sleep 2  # let the window finish painting, also when emulated
   xwd -root -display "$DISPLAY" -out "$out/settings-dialog.xwd" && shot=0
   convert "$out/settings-dialog.xwd" "$out/settings-dialog.png" >/dev/null 2>&1 || true
 fi

@@ -26,6 +26,11 @@ TEST(LineList, SplitsAtEveryKindOfLineBreak) {
       {"\r\n\r\n", {"", ""}},
       {"a\r\n\r\nb\n", {"a", "", "b"}},
       {"a\r", {"a"}},
+      // Several lone CRs before one LF, and none at all: each CR still ends a line.
+      {"a\rb\r\rc\nd", {"a", "b", "", "c", "d"}},
+      {"a\rb\rc\r", {"a", "b", "c"}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"\n\n\r", {"", "", ""}},
   };
   for (const auto& c : cases) {
     TLineList list;
