@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and tests need, when they are missing
 # and we are root. Anyone else gets told what to install.
 # wine32:i386 runs the 32-bit deliverable itself; it needs the i386
-# architecture, added once. chromium opens the demo's preview pages headless.
+# architecture, added once. chromium opens the demo's preview pages headless;
+# openssl signs the mails whose signatures must survive a render.
 #   scripts/install-deps.sh        what `make test` and `make demo` need
 #   scripts/install-deps.sh bench  that, and the 32-bit compiler, qemu-user and
 #                                  GMime (a peer to compare with) and GNU time
@@ -14,7 +15,7 @@
 set -eu
 PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 xvfb x11-apps \
-binutils-mingw-w64-i686 zip unzip chromium python3"
+binutils-mingw-w64-i686 zip unzip chromium python3 openssl"
 for extra in "$@"; do
   case "$extra" in
     fuzz) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
