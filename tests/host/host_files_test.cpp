@@ -207,8 +207,13 @@ TEST_F(HostFilesTest, AnUnreadableSubFolderIsReportedAndGivesTwo) {
   chmod(Work("box", "locked").c_str(), 0);
   chmod(MakeFolder(TempFolder()).c_str(), 0777);
   chmod(work_.c_str(), 0777);
-  const ProgramResult run = RunAsOrdinaryUser(
-      {"--close-messages", "--temp", TempFolder(), "--same-folder", "render", Work("box")}, work_);
+  // The build folder may be closed to that user: the plug-in comes from the
+  // work folder.
+  const std::string module = CopyModule("plug", kModuleName);
+  const ProgramResult run =
+      RunAsOrdinaryUser({"--close-messages", "--plugin", module, "--temp", TempFolder(),
+                         "--same-folder", "render", Work("box")},
+                        work_);
   chmod(Work("box", "locked").c_str(), 0755);
   EXPECT_EQ(run.status, 2) << run.err;
   EXPECT_TRUE(
