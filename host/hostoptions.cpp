@@ -130,7 +130,8 @@ Options (a value may also follow '=': --out=FILE):
   --temp DIR           The host's temporary folder, where the pictures go.
                        Default: )" +
          defaults.temp_folder + R"(
-                       (from TMPDIR), made private to you when missing, and
+                       (from TMPDIR; on Windows from TMP or TEMP). On POSIX
+                       systems it is made private to you when missing, and
                        refused when it is not yours or others can write in it.
   --plugin PATH        The module to load. Default: the one beside the host,
                        )" +
