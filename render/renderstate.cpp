@@ -63,32 +63,55 @@ bool TRenderState::IsImageExt(std::string_view Ext) {
   return quendrix::IsImageExt(Ext);
 }
 
+// A clash with a file written in this render is settled by its bytes on
+// disk, so a picture is only compared when its name is taken, and never
+// shares a file whose bytes merely hash alike.
 bool TRenderState::ClaimName(const std::string& name, const std::string& folder,
                              const std::string& bytes, bool no_file, bool& saved) {
-  const TContentKey content{std::hash<std::string>{}(bytes), bytes.size()};
-  const auto [it, added] = names_.try_emplace(LowerCase(DiskName(name)), content);
-  if (!added) {
-    // Written earlier in this render: the same bytes share the file.
-    if (it->second != content) return false;
-    saved = true;
-    return true;
+  const std::string disk_name = DiskName(name);
+  const std::string path = folder + disk_name;
+  const auto found = names_.find(LowerCase(disk_name));
+  if (found != names_.end()) {
+    const TNameUse& use = found->second;
+    if (use.Kind == TNameUse::kNoFile) {
+      if (!no_file || use.Content != TContentKey{std::hash<std::string>{}(bytes), bytes.size()})
+        return false;
+      saved = true;
+      return true;
+    }
+    if (use.Kind == TNameUse::kTaken || no_file || use.Path != path) return false;
+    switch (platform::WriteNewFile(path, bytes)) {
+      case platform::NewFile::NF_CREATED:
+      case platform::NewFile::NF_SAME:
+        saved = true;
+        return true;
+      case platform::NewFile::NF_TAKEN:
+        return false;
+      case platform::NewFile::NF_FAILED:
+        saved = false;
+        return true;
+    }
   }
   if (no_file) {
+    names_.try_emplace(
+        LowerCase(disk_name),
+        TNameUse{
+            TNameUse::kNoFile, {}, TContentKey{std::hash<std::string>{}(bytes), bytes.size()}});
     saved = true;
     return true;
   }
-  switch (platform::WriteNewFile(folder + DiskName(name), bytes)) {
+  switch (platform::WriteNewFile(path, bytes)) {
     case platform::NewFile::NF_CREATED:
     case platform::NewFile::NF_SAME:
+      names_.try_emplace(LowerCase(disk_name), TNameUse{TNameUse::kWritten, path, {}});
       saved = true;
       return true;
     case platform::NewFile::NF_TAKEN:
-      it->second.reset();
+      names_.try_emplace(LowerCase(disk_name), TNameUse{TNameUse::kTaken, {}, {}});
       return false;
     case platform::NewFile::NF_FAILED:
       break;
   }
-  names_.erase(it);
   saved = false;
   return true;
 }

@@ -72,11 +72,16 @@ class TRenderState {
     std::size_t Size;
     bool operator==(const TContentKey&) const = default;
   };
+  // What a name met in this render holds.
+  struct TNameUse {
+    enum { kWritten, kNoFile, kTaken } Kind;
+    std::string Path;       // kWritten: the file, spelled as written
+    TContentKey Content{};  // kNoFile: there is no file to compare with
+  };
   const TBkSettingForm& settings_;
   // Every name met in this render, by its disk form in lower-case ASCII (the
-  // Windows file system ignores case): the content it holds, or none when
-  // something else already had that name on disk.
-  std::unordered_map<std::string, std::optional<TContentKey>> names_;
+  // Windows file system ignores case).
+  std::unordered_map<std::string, TNameUse> names_;
   // The next unique suffix to try for each name.
   std::unordered_map<std::string, int> next_suffix_;
   int pictures_ = 0;
