@@ -34,7 +34,21 @@ std::string DecodeGroups(std::string_view value, const TByteMap& map) {
   auto* dest = reinterpret_cast<unsigned char*>(out.data());
   const auto* in = reinterpret_cast<const unsigned char*>(value.data());
   const std::size_t n = value.size();
-  for (std::size_t i = 0; i < n; i += 4) {
+  std::size_t i = 0;
+  // Whole groups without a pad in their last two places, nearly every group
+  // of a block, take the short way; the rest go through the full rules.
+  for (; i + 4 <= n; i += 4) {
+    const std::uint32_t d0 = map[in[i]];
+    const std::uint32_t d1 = map[in[i + 1]];
+    const std::uint32_t d2 = map[in[i + 2]];
+    const std::uint32_t d3 = map[in[i + 3]];
+    if (((d2 | d3) & kPad) != 0) break;
+    dest[0] = static_cast<unsigned char>((d0 % 64) * 4 + (d1 & 48) / 16);
+    dest[1] = static_cast<unsigned char>((d1 & 15) * 16 + (d2 & 60) / 4);
+    dest[2] = static_cast<unsigned char>((d2 & 3) * 64 + d3);
+    dest += 3;
+  }
+  for (; i < n; i += 4) {
     const std::uint32_t d0 = map[in[i]];
     const std::uint32_t d1 = i + 1 < n ? map[in[i + 1]] : kPad;
     const std::uint32_t d2 = i + 2 < n ? map[in[i + 2]] : kPad;

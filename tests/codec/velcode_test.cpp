@@ -237,6 +237,25 @@ TEST(VelcodeFourToThree, GroupedDecoderPadsAndCountsStrangersAsZero) {
   EXPECT_EQ(Encode3to4("a", TableXX), "ME__");
 }
 
+// A pad in the first two places of a group counts as 0; in the third it ends
+// the group after one byte, in the fourth after two; the groups around it
+// are not touched. Every place of a pad in three groups.
+TEST(VelcodeFourToThree, APadAnywhereEndsOnlyItsOwnGroup) {
+  const std::string text = Encode3to4("Quendrix!", TableXX);
+  ASSERT_EQ(text.size(), 12u);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    std::string padded = text;
+    padded[at] = '_';
+    std::string zeroed = text;
+    zeroed[at] = TableXX[0];
+    std::string expected = Decode4to3(zeroed, TableXX);
+    const std::size_t group = at / 4 * 3;
+    if (at % 4 == 2) expected.erase(group + 1, 2);
+    if (at % 4 == 3) expected.erase(group + 2, 1);
+    EXPECT_EQ(Decode4to3(padded, TableXX), expected) << at;
+  }
+}
+
 TEST(VelcodeFourToThree, RoundTripsEveryByteWithEveryAlphabet) {
   const std::string bytes = AllBytes();
   for (std::size_t length = 0; length <= 9; ++length) {
