@@ -29,9 +29,12 @@ constexpr TByteMap kUUMap = MapAlphabet(TableUU);
 constexpr TByteMap kXXMap = MapAlphabet(TableXX);
 constexpr std::uint32_t kPad = 64;
 
-std::string DecodeGroups(std::string_view value, const TByteMap& map) {
-  std::string out(((value.size() + 3) / 4) * 3, '\0');
-  auto* dest = reinterpret_cast<unsigned char*>(out.data());
+// Appends the decoded groups of value to out.
+void AppendGroups(std::string_view value, const TByteMap& map, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + ((value.size() + 3) / 4) * 3);
+  auto* const base = reinterpret_cast<unsigned char*>(out.data());
+  auto* dest = base + start;
   const auto* in = reinterpret_cast<const unsigned char*>(value.data());
   const std::size_t n = value.size();
   std::size_t i = 0;
@@ -59,28 +62,34 @@ std::string DecodeGroups(std::string_view value, const TByteMap& map) {
     if (d3 == kPad) continue;
     *dest++ = static_cast<unsigned char>((d2 & 3) * 64 + d3 % 64);
   }
-  out.resize(static_cast<std::size_t>(dest - reinterpret_cast<unsigned char*>(out.data())));
+  out.resize(static_cast<std::size_t>(dest - base));
+}
+
+std::string DecodeGroups(std::string_view value, const TByteMap& map) {
+  std::string out;
+  AppendGroups(value, map, out);
   return out;
 }
 
-// One line of a UU or XX block: a length character, then the data.
-std::string DecodeLine(std::string_view line, std::string_view table, const TByteMap& map,
-                       bool has_table_line) {
+// Appends the bytes of one line of a UU or XX block (a length character,
+// then the data) to out.
+void AppendLine(std::string_view line, std::string_view table, const TByteMap& map,
+                bool has_table_line, std::string& out) {
   const std::string_view trimmed = TrimView(line);
   if (trimmed.empty() || StartsWithText(trimmed, "BEGIN") || StartsWithText(trimmed, "END") ||
       (has_table_line && StartsWithText(trimmed, "TABLE"))) {
-    return {};
+    return;
   }
   const std::size_t length = table.find(line[0]);
-  if (length == std::string_view::npos) return {};
+  if (length == std::string_view::npos) return;
   static constexpr std::size_t kTail[3] = {0, 2, 3};
   const std::size_t count = 4 * (length / 3) + kTail[length % 3];
   const std::string_view data = line.substr(1, count);
-  if (data.empty()) return {};
-  if (data.size() == count) return DecodeGroups(data, map);
+  if (data.empty()) return;
+  if (data.size() == count) return AppendGroups(data, map, out);
   std::string padded(data);
   padded.resize(count, ' ');  // missing characters count as 0
-  return DecodeGroups(padded, map);
+  AppendGroups(padded, map, out);
 }
 
 }  // namespace
@@ -90,11 +99,19 @@ std::string Decode4to3(std::string_view value, std::string_view table) {
 }
 
 std::string DecodeUU(std::string_view value) {
-  return DecodeLine(value, TableUU, kUUMap, true);
+  std::string out;
+  AppendLine(value, TableUU, kUUMap, true, out);
+  return out;
+}
+
+void AppendDecodedUU(std::string_view value, std::string& out) {
+  AppendLine(value, TableUU, kUUMap, true, out);
 }
 
 std::string DecodeXX(std::string_view value) {
-  return DecodeLine(value, TableXX, kXXMap, false);
+  std::string out;
+  AppendLine(value, TableXX, kXXMap, false, out);
+  return out;
 }
 
 }  // namespace quendrix

@@ -149,6 +149,9 @@ std::string EncodeBase64(std::string_view value);
 // ignored) and the result has exactly L bytes.
 // DecodeUU("#86)C") == "abc"; DecodeUU("#86)") == "ab@".
 std::string DecodeUU(std::string_view value);
+// Appends DecodeUU(value) to out: a block decodes line by line into one
+// buffer, without a string per line.
+void AppendDecodedUU(std::string_view value, std::string& out);
 // DecodeUU with the XX alphabet; only "begin" and "end" lines are skipped.
 // A "_" among the data is the pad marker and ends its group early.
 std::string DecodeXX(std::string_view value);

@@ -70,10 +70,11 @@ void TRenderState::ScanOneBlock(const TLineList& body, int& i, bool del, TLineLi
 void TRenderState::SaveUUPicture(const TLineList& body, int first, int last,
                                  const std::string& name) {
   std::string bytes;
+  std::string line;
   for (int k = first; k < last; ++k) {
-    std::string line(body[k]);
+    line.assign(body[k]);
     if (line.size() < kFullUULine) line += '`';
-    bytes += DecodeUU(line);
+    AppendDecodedUU(line, bytes);
   }
   // A UU block is a picture by its name's image extension, so the type's
   // extension is never needed here.

@@ -298,12 +298,16 @@ TEST(VelcodeUU, DecodesOneLine) {
 TEST(VelcodeUU, FullLinesRoundTripEveryByte) {
   const std::string bytes = AllBytes();
   std::string decoded;
+  std::string appended = "kept";
   for (std::size_t at = 0; at < bytes.size(); at += 45) {
     const std::string chunk = bytes.substr(at, 45);
     const std::string line = TableUU[chunk.size()] + Encode3to4(chunk, TableUU);
     decoded += DecodeUU(line);
+    AppendDecodedUU(line, appended);
+    AppendDecodedUU("end", appended);
   }
   EXPECT_EQ(decoded, bytes);
+  EXPECT_EQ(appended, "kept" + bytes);
 }
 
 TEST(VelcodeUU, EveryLengthCharacterGivesExactlyThatManyBytes) {
