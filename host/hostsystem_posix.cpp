@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "fd_write_posix.h"
 #include "hoststate.h"
 #include "hostsystem.h"
 #include "platform.h"
@@ -111,21 +112,6 @@ std::string WhyNotWritable(const std::string& path) {
   return {};
 }
 
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-}  // namespace
-
 bool WriteFileByRename(const std::string& path, std::string_view bytes, std::string& reason) {
   // A fresh name beside the target, so that the rename stays on one file
   // system; O_EXCL never writes through whatever already has the name.
@@ -144,7 +130,7 @@ bool WriteFileByRename(const std::string& path, std::string_view bytes, std::str
     reason = LastErrorText();
     return false;
   }
-  bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+  bool ok = platform::WriteAll(fd, bytes) && fsync(fd) == 0;
   if (!ok) reason = LastErrorText();
   if (close(fd) != 0 && ok) {
     reason = LastErrorText();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <new>
 
+#include "fd_write_posix.h"
 #include "platform.h"
 
 namespace quendrix::platform {
@@ -47,9 +48,7 @@ bool ReadOpenFile(int fd, std::size_t size, std::string& bytes) {
 
 }  // namespace
 
-namespace {
-
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
@@ -59,6 +58,8 @@ bool WriteAll(int fd, const std::string& bytes) {
   }
   return true;
 }
+
+namespace {
 
 // Whether what is at path is a plain file (not followed if it is a link)
 // holding exactly bytes. O_NONBLOCK keeps a FIFO from blocking the open.
