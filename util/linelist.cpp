@@ -96,18 +96,21 @@ TLineList::Store& TLineList::Own() {
   return store;
 }
 
+TLineList::Entry TLineList::MakeEntry(const char* data, std::size_t size, bool crlf_follows) {
+  if (size > kMaxLine) throw std::length_error("line of 2 GiB or more");
+  return {data, static_cast<std::uint32_t>(size) | (crlf_follows ? kCrLfFollows : 0u)};
+}
+
 TLineList::Entry TLineList::Keep(Store& store, std::string&& line) {
   if (line.size() < kOwnBufferLine) return Keep(store, std::string_view(line));
-  if (line.size() > kMaxLine) throw std::length_error("line of 4 GiB or more");
   auto buffer = std::make_shared<std::string>(std::move(line));
   store.own.push_back(buffer);
-  return {buffer->data(), static_cast<std::uint32_t>(buffer->size())};
+  return MakeEntry(buffer->data(), buffer->size());
 }
 
 // Chunks are filled only within the capacity they were made with, so the
 // bytes of a kept line never move.
 TLineList::Entry TLineList::Keep(Store& store, std::string_view line) {
-  if (line.size() > kMaxLine) throw std::length_error("line of 4 GiB or more");
   if (line.size() >= kOwnBufferLine) return Keep(store, std::string(line));
   std::string* chunk = store.own.empty() ? nullptr : store.own.back().get();
   if (chunk == nullptr || chunk->capacity() - chunk->size() < line.size() ||
@@ -122,7 +125,7 @@ TLineList::Entry TLineList::Keep(Store& store, std::string_view line) {
   }
   const char* data = chunk->data() + chunk->size();
   chunk->append(line);
-  return {data, static_cast<std::uint32_t>(line.size())};
+  return MakeEntry(data, line.size());
 }
 
 void TLineList::AddForeign(Store& store, const std::vector<Buffer>& buffers) {
@@ -240,22 +243,31 @@ void TLineList::AddRangeTrimmedRight(const TLineList& other, int first, int last
   // InsertRange left the store this list's alone, starting at first_ == 0.
   for (std::size_t i = at; i < count_; ++i) {
     Entry& e = store_->entries[i];
-    while (e.size > 0 && static_cast<unsigned char>(e.data[e.size - 1]) <= 32) --e.size;
+    std::size_t size = e.Size();
+    while (size > 0 && static_cast<unsigned char>(e.data[size - 1]) <= 32) --size;
+    e.SetSize(size);
   }
 }
 
 std::size_t TLineList::TextSize() const {
   std::size_t total = 2 * count_;
-  for (std::size_t i = 0; i < count_; ++i) total += store_->entries[first_ + i].size;
+  for (std::size_t i = 0; i < count_; ++i) total += store_->entries[first_ + i].Size();
   return total;
 }
 
-// Reserved, then appended: a resize would zero every byte first.
+// Reserved, then appended: a resize would zero every byte first. Lines
+// that follow one another in their buffer with CR LF between them, as the
+// untouched lines of a mail read from text do, go out as one piece.
 void TLineList::AppendText(std::string& out) const {
   out.reserve(out.size() + TextSize());
-  for (std::size_t i = 0; i < count_; ++i) {
-    out.append(View(store_->entries[first_ + i]));
+  const Entry* e = store_ ? store_->entries.data() + first_ : nullptr;
+  const Entry* const end = e + count_;
+  while (e != end) {
+    const char* const run = e->data;
+    while (e + 1 != end && e->CrLfFollows() && e[1].data == e->data + e->Size() + 2) ++e;
+    out.append(run, static_cast<std::size_t>(e->data + e->Size() - run));
     out.append("\r\n", 2);
+    ++e;
   }
 }
 
@@ -299,9 +311,11 @@ void TLineList::SplitInto(const Buffer& keep_alive, std::string_view text) {
   if (keep_alive != nullptr) AddForeign(store, {keep_alive});
   const char* data = text.data();
   const std::size_t before = store.entries.size();
+  const std::size_t text_size = text.size();
   ForEachLine(text, [&](std::size_t start, std::size_t size) {
-    if (size > kMaxLine) throw std::length_error("line of 4 GiB or more");
-    store.entries.push_back({data + start, static_cast<std::uint32_t>(size)});
+    const std::size_t after = start + size;
+    const bool crlf = text_size - after >= 2 && data[after] == '\r' && data[after + 1] == '\n';
+    store.entries.push_back(MakeEntry(data + start, size, crlf));
   });
   count_ += store.entries.size() - before;
 }

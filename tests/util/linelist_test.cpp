@@ -139,6 +139,64 @@ TEST(LineList, TrimmedRangesShortenTheLinesWhereTheyStand) {
   EXPECT_EQ(clean[1].data(), source[3].data());
 }
 
+// Lines read one after another from a text go out as one piece; whatever
+// was changed, cut or read with another break in between must still give
+// each line once, with CR LF after it.
+TEST(LineList, TextOfReadLinesMatchesTheLinesAfterAnyChange) {
+  const std::string mail = "a\r\nb\r\nc\nd\re\r\n\r\nf \r\ng\n\nh\r\n\r\n";
+  using Change = void (*)(TLineList&);
+  const Change changes[] = {
+      [](TLineList&) {},
+      [](TLineList& l) { l.Set(1, "X"); },
+      [](TLineList& l) { l.Delete(1); },
+      [](TLineList& l) { l.Delete(0); },
+      [](TLineList& l) { l.Delete(l.Count() - 1); },
+      [](TLineList& l) { l.Insert(2, "X"); },
+      [](TLineList& l) { l.Delete(8); },  // "g" and "h" are two bytes apart: LF LF
+      [](TLineList& l) { l.AddLines(l); },
+      [](TLineList& l) { l.InsertLines(1, l); },
+      [](TLineList& l) {
+        TLineList trimmed;
+        trimmed.AddRangeTrimmedRight(l, 0, l.Count());
+        l = trimmed;
+      },
+      [](TLineList& l) {
+        TLineList skipping;  // lines 0, 2, 4 ...: each follows CR LF in the mail, not its line
+        for (int i = 0; i < l.Count(); i += 2) skipping.AddRange(l, i, i + 1);
+        l = skipping;
+      },
+      // "b" ends where "\r\n" and then the text of the line two on begin:
+      // the bytes between two lines are CR LF only when no line was taken out.
+      [](TLineList& l) {
+        TLineList other("x\r\n\r\ny");
+        l.AddRange(other, 0, 2);
+      },
+  };
+  for (std::size_t k = 0; k < std::size(changes); ++k) {
+    TLineList list;
+    list.SetTextView(mail);
+    changes[k](list);
+    std::string expected;
+    for (const std::string& line : list.Lines()) expected += line + "\r\n";
+    EXPECT_EQ(list.Text(), expected) << "change " << k;
+    EXPECT_EQ(list.TextSize(), expected.size()) << "change " << k;
+  }
+}
+
+// A line list read from a text of many lines writes it back as it was when
+// every break is CR LF.
+TEST(LineList, TextOfAnUntouchedCrLfMailIsTheMail) {
+  std::string mail;
+  for (int i = 0; i < 5000; ++i) mail += "line " + std::to_string(i) + "\r\n";
+  TLineList list;
+  list.SetTextView(mail);
+  TLineList middle;
+  middle.AddRange(list, 100, 4000);
+  EXPECT_EQ(list.Text(), mail);
+  EXPECT_EQ(middle.Text(), mail.substr(mail.find("line 100\r\n"),
+                                       mail.find("line 4000\r\n") - mail.find("line 100\r\n")));
+}
+
 // A view of a line stays good while the line is there, however often the
 // list changes around it (copies made, other lines replaced and added).
 TEST(LineList, ViewsOutliveChangesToOtherLines) {
