@@ -131,14 +131,19 @@ void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess&
   PlaceHtml(mess, type, settings, state, blocks);
   MarkProcessed(mess.Header.CustomHeaders);
   mess.EncodeMessage();
-  std::string text = mess.Lines.Text();
-  xface.Restore(text);
-  // The model (the decoded pictures among it) goes before the host takes
-  // the new text, so that it is not alive beside two copies of that text.
-  // The host's source block is still freed last, after BKA_SetSource.
+  // The model (the decoded pictures and the entries of every line read among
+  // it) goes before the new text is built, so that it is never alive beside
+  // that text, and the new lines go before the host takes it. The host's
+  // source block is still freed last, after BKA_SetSource.
+  TLineList lines = std::move(mess.Lines);
   mess.MessagePart.Clear();
   mess.Header.Clear();
   mess.Lines.Clear();
+  std::string text;
+  text.reserve(lines.TextSize());
+  lines.AppendText(text);
+  lines.Clear();
+  xface.Restore(text);
   BeckyApi.BKA_SetSource("TEMP", text.c_str());
 }
 

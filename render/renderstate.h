@@ -85,6 +85,9 @@ class TRenderState {
   // The next unique suffix to try for each name.
   std::unordered_map<std::string, int> next_suffix_;
   int pictures_ = 0;
+  // The decoded bytes of the UU picture being saved; kept between pictures
+  // so that each does not take fresh memory from the system.
+  std::string uu_bytes_;
 };
 
 }  // namespace quendrix

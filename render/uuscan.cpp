@@ -69,7 +69,13 @@ void TRenderState::ScanOneBlock(const TLineList& body, int& i, bool del, TLineLi
 // cannot be written is reported and the scan goes on.
 void TRenderState::SaveUUPicture(const TLineList& body, int first, int last,
                                  const std::string& name) {
-  std::string bytes;
+  // One buffer serves every picture of the render, reserved for the block
+  // at once: a block's bytes are at most three quarters of its characters.
+  std::string& bytes = uu_bytes_;
+  bytes.clear();
+  std::size_t characters = 0;
+  for (int k = first; k < last; ++k) characters += body[k].size() + 4;
+  bytes.reserve(characters / 4 * 3);
   std::string line;
   for (int k = first; k < last; ++k) {
     line.assign(body[k]);
