@@ -27,6 +27,8 @@ namespace {
 // Reads what the file holds into one buffer sized from what it said it
 // held; a file that grows meanwhile still comes whole.
 bool ReadOpenFile(int fd, std::size_t size, std::string& bytes) {
+  bytes.reserve(size);
+  AdviseLargeBuffer(bytes.data(), bytes.capacity());
   bytes.resize(size);
   std::size_t done = 0;
   while (done < bytes.size()) {

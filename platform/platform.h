@@ -83,6 +83,13 @@ bool FileExists(const std::string& path);
 // when this is true, so that the name on disk reads the same to a browser.
 bool FileNamesAreUtf8();
 
+// --- Memory -------------------------------------------------------------
+// Advice that a large buffer about to be filled is best backed by large
+// pages, so that filling it costs a few page faults instead of one per
+// 4 KiB. The bytes and their address do not change; where the system has no
+// such pages, or the buffer is small, nothing happens.
+void AdviseLargeBuffer(void* data, std::size_t size);
+
 // --- Modules ------------------------------------------------------------
 using ModuleHandle = void*;
 // The process's main executable; null if it cannot be had.

@@ -141,6 +141,7 @@ void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess&
   mess.Lines.Clear();
   std::string text;
   text.reserve(lines.TextSize());
+  platform::AdviseLargeBuffer(text.data(), text.capacity());
   lines.AppendText(text);
   lines.Clear();
   xface.Restore(text);
