@@ -21,11 +21,18 @@ mkdir -p "$work/out"
 results="$work/results"
 
 # Appends "program elapsed peak_kb faults user system" for one whole process.
+# GNU time gives elapsed time in hundredths, too coarse for runs of a tenth
+# of a second, so the clock is read around it in nanoseconds; the 2 ms or
+# so that starting time itself costs is the same for every program.
 timed() {
   label="$1"
   shift
-  /usr/bin/time -f "$label %e %M %R %U %S" -a -o "$results" "$@" >/dev/null 2>/dev/null ||
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M %R %U %S" -o "$work/usage" "$@" >/dev/null 2>/dev/null ||
     { echo "$label failed: $*" >&2; exit 1; }
+  end=$(date +%s%N)
+  echo "$label $(( (end - start) / 1000 )) $(cat "$work/usage")" |
+    awk '{ printf "%s %.6f %s %s %s %s\n", $1, $2 / 1e6, $3, $4, $5, $6 }' >>"$results"
 }
 
 echo "medians; cpu = user + system seconds; peak in MB and as a multiple of the mail"
