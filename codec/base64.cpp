@@ -20,6 +20,45 @@ constexpr TByteMap WidenDecodeTable(const TDecodeTable& table) {
 
 constexpr TByteMap kBase64Map = WidenDecodeTable(DecodeTableBase64);
 
+// The map once per place of a group, each value already shifted to its place
+// in the group's 24 bits, and a character that is no digit marked in bit 31:
+// a clean group is four lookups, three ORs and one test.
+struct TGroupTables {
+  static constexpr std::uint32_t kNoDigit = 0x80000000u;
+  std::array<std::uint32_t, 256> place[4];
+};
+
+constexpr TGroupTables MakeGroupTables(const TByteMap& map) {
+  TGroupTables tables{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    for (int k = 0; k < 4; ++k) {
+      tables.place[k][b] =
+          map[b] > 63 ? TGroupTables::kNoDigit : std::uint32_t{map[b]} << (6 * (3 - k));
+    }
+  }
+  return tables;
+}
+
+constexpr TGroupTables kBase64Groups = MakeGroupTables(kBase64Map);
+
+// Decodes clean groups of four Base64 digits from in[i] on while there are
+// whole ones; returns where it stopped.
+std::size_t DecodeCleanBase64Groups(const unsigned char* in, std::size_t i, std::size_t n,
+                                    unsigned char*& dest) {
+  const auto& p = kBase64Groups.place;
+  unsigned char* out = dest;
+  for (; i + 4 <= n; i += 4) {
+    const std::uint32_t group = p[0][in[i]] | p[1][in[i + 1]] | p[2][in[i + 2]] | p[3][in[i + 3]];
+    if ((group & TGroupTables::kNoDigit) != 0) break;
+    out[0] = static_cast<unsigned char>(group >> 16);
+    out[1] = static_cast<unsigned char>(group >> 8);
+    out[2] = static_cast<unsigned char>(group);
+    out += 3;
+  }
+  dest = out;
+  return i;
+}
+
 // Decodes value to dest, carrying an unfinished group in state; values
 // above 63 are skipped anywhere. Clean runs of four valid characters take a
 // fast path; anything else goes byte by byte until a group is complete.
@@ -32,7 +71,10 @@ unsigned char* DecodeSextets(std::string_view value, const TByteMap& map, TSexte
   int pending = state.pending;
   std::size_t i = 0;
   while (i < n) {
-    if (pending == 0) {
+    if (pending == 0 && &map == &kBase64Map) {
+      i = DecodeCleanBase64Groups(in, i, n, dest);
+      if (i == n) break;
+    } else if (pending == 0) {
       while (i + 4 <= n) {
         const std::uint32_t a = map[in[i]], b = map[in[i + 1]], c = map[in[i + 2]],
                             d = map[in[i + 3]];
