@@ -327,8 +327,18 @@ std::vector<std::string> TLineList::Lines() const {
   return lines;
 }
 
+// A list is mostly compared with the one it was read as: the same entries,
+// or entries showing the same bytes, need no look at the bytes.
 bool operator==(const TLineList& a, const TLineList& b) {
-  return a.Count() == b.Count() && std::equal(a.begin(), a.end(), b.begin());
+  if (a.count_ != b.count_) return false;
+  if (a.count_ == 0 || (a.store_ == b.store_ && a.first_ == b.first_)) return true;
+  const TLineList::Entry* x = a.store_->entries.data() + a.first_;
+  const TLineList::Entry* y = b.store_->entries.data() + b.first_;
+  for (std::size_t i = 0; i < a.count_; ++i) {
+    const bool same_bytes = x[i].data == y[i].data && x[i].Size() == y[i].Size();
+    if (!same_bytes && TLineList::View(x[i]) != TLineList::View(y[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace quendrix
