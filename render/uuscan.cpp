@@ -78,8 +78,13 @@ void TRenderState::SaveUUPicture(const TLineList& body, int first, int last,
   bytes.reserve(characters / 4 * 3);
   std::string line;
   for (int k = first; k < last; ++k) {
-    line.assign(body[k]);
-    if (line.size() < kFullUULine) line += '`';
+    const std::string_view data = body[k];
+    if (data.size() >= kFullUULine) {
+      AppendDecodedUU(data, bytes);
+      continue;
+    }
+    line.assign(data);
+    line += '`';
     AppendDecodedUU(line, bytes);
   }
   // A UU block is a picture by its name's image extension, so the type's

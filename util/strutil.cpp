@@ -69,14 +69,6 @@ bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && StartsWithText(a, b);
 }
 
-bool StartsWithText(std::string_view text, std::string_view prefix) {
-  if (prefix.size() > text.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (AsciiUpper(text[i]) != AsciiUpper(prefix[i])) return false;
-  }
-  return true;
-}
-
 std::string SeparateLeft(std::string_view value, std::string_view delimiter) {
   const std::size_t x = Pos(delimiter, value);
   if (x == 0) return Trim(value);

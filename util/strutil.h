@@ -36,7 +36,20 @@ std::string LowerCase(std::string_view value);
 bool SameText(std::string_view a, std::string_view b);
 // Whether text begins with prefix, ignoring the case of ASCII letters only.
 // An empty prefix is always a prefix: StartsWithText("Content-Type", "content-").
-bool StartsWithText(std::string_view text, std::string_view prefix);
+// Inline: the readers ask it of every line of a mail, and nearly always the
+// first byte already says no.
+inline bool StartsWithText(std::string_view text, std::string_view prefix) {
+  if (prefix.size() > text.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char a = text[i];
+    const char b = prefix[i];
+    if (a == b) continue;
+    const char upper_a = (a >= 'a' && a <= 'z') ? static_cast<char>(a - 32) : a;
+    const char upper_b = (b >= 'a' && b <= 'z') ? static_cast<char>(b - 32) : b;
+    if (upper_a != upper_b) return false;
+  }
+  return true;
+}
 
 // --- Splitting --------------------------------------------------------------
 
