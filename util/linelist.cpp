@@ -97,8 +97,10 @@ TLineList::Store& TLineList::Own() {
 }
 
 TLineList::Entry TLineList::MakeEntry(const char* data, std::size_t size, bool crlf_follows) {
-  if (size > kMaxLine) throw std::length_error("line of 2 GiB or more");
-  return {data, static_cast<std::uint32_t>(size) | (crlf_follows ? kCrLfFollows : 0u)};
+  if (size > kMaxLine) throw std::length_error("line of 1 GiB or more");
+  const bool ends_in_blank = size > 0 && static_cast<unsigned char>(data[size - 1]) <= 32;
+  return {data, static_cast<std::uint32_t>(size) | (crlf_follows ? kCrLfFollows : 0u) |
+                    (ends_in_blank ? kEndsInBlank : 0u)};
 }
 
 TLineList::Entry TLineList::Keep(Store& store, std::string&& line) {
@@ -229,11 +231,10 @@ void TLineList::InsertRange(int index, const TLineList& other, int first, int la
 }
 
 void TLineList::AddRangeTrimmedRight(const TLineList& other, int first, int last) {
-  auto needs_trim = [](std::string_view line) {
-    return !line.empty() && static_cast<unsigned char>(line.back()) <= 32;
-  };
+  if (first >= last) return;
+  const Entry* from = other.store_->entries.data() + other.first_;
   bool clean = true;
-  for (int i = first; i < last && clean; ++i) clean = !needs_trim(other[i]);
+  for (int i = first; i < last && clean; ++i) clean = !from[i].EndsInBlank();
   if (clean) {
     AddRange(other, first, last);
     return;
@@ -243,9 +244,10 @@ void TLineList::AddRangeTrimmedRight(const TLineList& other, int first, int last
   // InsertRange left the store this list's alone, starting at first_ == 0.
   for (std::size_t i = at; i < count_; ++i) {
     Entry& e = store_->entries[i];
+    if (!e.EndsInBlank()) continue;
     std::size_t size = e.Size();
     while (size > 0 && static_cast<unsigned char>(e.data[size - 1]) <= 32) --size;
-    e.SetSize(size);
+    e = MakeEntry(e.data, size);
   }
 }
 

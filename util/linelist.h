@@ -135,24 +135,26 @@ class TLineList {
  private:
   // Whatever keeps a buffer's bytes alive.
   using Buffer = std::shared_ptr<const void>;
-  // One line: where its bytes are, how many (below 2 GiB), and whether the
-  // buffer holds CR LF right after them, as a mail read from text mostly
-  // does. Runs of such lines are written out as one piece of their buffer.
-  // Packed to 4 bytes so that a line costs 12 bytes on 64-bit systems (8 on
-  // 32-bit) beside its text.
+  // One line: where its bytes are, how many (below 1 GiB), whether its last
+  // byte is a blank or control byte (trimming looks no further than the
+  // entries), and whether the buffer holds CR LF right after it, as a mail
+  // read from text mostly does: runs of such lines are written out as one
+  // piece of their buffer. Packed to 4 bytes so that a line costs 12 bytes
+  // on 64-bit systems (8 on 32-bit) beside its text.
 #pragma pack(push, 4)
   struct Entry {
     const char* data;
     std::uint32_t bits;
     std::size_t Size() const { return bits & kSizeMask; }
     bool CrLfFollows() const { return (bits & kCrLfFollows) != 0; }
-    void SetSize(std::size_t size) { bits = static_cast<std::uint32_t>(size); }
+    bool EndsInBlank() const { return (bits & kEndsInBlank) != 0; }
   };
 #pragma pack(pop)
   static constexpr std::uint32_t kCrLfFollows = 0x80000000u;
-  static constexpr std::uint32_t kSizeMask = 0x7FFFFFFFu;
+  static constexpr std::uint32_t kEndsInBlank = 0x40000000u;
+  static constexpr std::uint32_t kSizeMask = 0x3FFFFFFFu;
   static constexpr std::uint64_t kMaxLine = kSizeMask;
-  // Throws for a line of 2 GiB or more.
+  // Throws for a line of 1 GiB or more.
   static Entry MakeEntry(const char* data, std::size_t size, bool crlf_follows = false);
   static std::string_view View(const Entry& e) {
     return {e.data, e.Size()};
