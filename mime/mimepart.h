@@ -187,6 +187,10 @@ class TMimePart {
   // from CharsetCode to TargetCharset; 7bit and 8bit bodies come out as
   // their lines each followed by CR LF.
   void DecodePart();
+  // DecodePart into storage's memory: its bytes are dropped and its capacity
+  // used again, so that a caller decoding parts one after another can hand
+  // back the buffer of the last one (DecodedLines.Release()).
+  void DecodePart(std::string storage);
   // Refills PartBody from all of DecodedLines in the part's encoding and
   // charset; UU and XX parts become Base64. Headers are not touched.
   void EncodePart();

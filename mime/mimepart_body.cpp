@@ -45,11 +45,11 @@ std::string DecodeEachLine(const TLineList& lines, std::string (*decode)(std::st
 // The bytes go through a small buffer that stays in the cache and are
 // appended to a reserved string: a zero-filled string of the whole size
 // would cost one more pass over memory.
-std::string DecodeBase64Lines(const TLineList& lines) {
+void DecodeBase64Lines(const TLineList& lines, std::string& out) {
   constexpr std::size_t kStage = 4096;
   constexpr std::size_t kPiece = kStage / 3 * 4;  // decodes to at most kStage bytes
   const std::size_t breaks = 2 * static_cast<std::size_t>(lines.Count());
-  std::string out;
+  out.clear();
   out.reserve(Base64DecodedBound(lines.TextSize() - breaks));
   char stage[2 * kStage];
   char* end = stage;
@@ -66,7 +66,6 @@ std::string DecodeBase64Lines(const TLineList& lines) {
   }
   end = DecodeBase64End(state, end);
   out.append(stage, end);
-  return out;
 }
 
 // DecodeQuotedPrintable of the text form, decoded some lines at a time: an
@@ -107,14 +106,19 @@ void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out)
 }
 
 void TMimePart::DecodePart() {
+  DecodePart(std::string());
+}
+
+void TMimePart::DecodePart(std::string storage) {
   DecodedLines.Clear();
-  std::string decoded;
+  std::string decoded = std::move(storage);
+  decoded.clear();
   switch (EncodingCode) {
     case ME_QUOTED_PRINTABLE:
       decoded = DecodeQuotedPrintableLines(PartBody);
       break;
     case ME_BASE64:
-      decoded = DecodeBase64Lines(PartBody);
+      DecodeBase64Lines(PartBody, decoded);
       break;
     case ME_UU:
       decoded = DecodeEachLine(PartBody, DecodeUU);

@@ -34,16 +34,6 @@ std::string PictureName(const TMimePart& part) {
   return part.FileName;
 }
 
-// Frees a picture's decoded bytes once they are on disk: nothing later in
-// the render reads them (an HTML part is decoded afresh where the pictures'
-// HTML goes in), and keeping every picture decoded until the render ends
-// would add most of the mail's size to its peak memory. Clear() alone would
-// keep the buffer.
-void ReleaseDecoded(TMimePart& part) {
-  { const TMemStream released = std::move(part.DecodedLines); }
-  part.DecodedLines.Clear();
-}
-
 }  // namespace
 
 void TRenderState::ExtractImages(TMimePart& Sender) {
@@ -58,13 +48,17 @@ void TRenderState::ExtractImages(TMimePart& Sender) {
   const bool image_type = SameText(Sender.Primary(), "image");
   if (!image_type && !IsImageExt(ExtensionOf(name))) return;
   ImagesFound = true;
-  Sender.DecodePart();
+  Sender.DecodePart(std::move(picture_bytes_));
   const std::string& bytes = Sender.DecodedLines.Bytes();
   const std::string type_ext = ImageExtensionForType(image_type ? Sender.Secondary : "");
   const TPictureFile file = PlacePicture(name, type_ext, bytes);
   if (!file.Saved) throw std::runtime_error("cannot write a picture file");
   AppendSnippet(file);
-  ReleaseDecoded(Sender);
+  // Nothing later in the render reads a picture's bytes once they are on
+  // disk (an HTML part is decoded afresh where the pictures' HTML goes in):
+  // the buffer goes back to serve the next picture, instead of every
+  // picture staying decoded until the render ends.
+  picture_bytes_ = Sender.DecodedLines.Release();
 }
 
 }  // namespace quendrix

@@ -126,6 +126,7 @@ void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess&
   const TRootType type{mess.MessagePart.Primary(), mess.MessagePart.Secondary};
   const TXFaceGuard xface(mess.Header.CustomHeaders);
   Walk(mess.MessagePart, &TRenderState::ExtractImages, state);
+  state.FinishPictures();
   if (!state.ImagesFound) return;
   if (settings.TextCheckBox->Checked()) ConvertText(mess.MessagePart, type, state);
   PlaceHtml(mess, type, settings, state, blocks);

@@ -42,6 +42,9 @@ class TRenderState {
   // met, then sets HtmlInserted.
   void InsertHtml(TMimePart& Sender);
   static bool IsImageExt(std::string_view Ext);
+  // Frees the buffer the pictures were decoded in, once the walk that
+  // writes them is over.
+  void FinishPictures() { std::string().swap(picture_bytes_); }
 
  private:
   // Where one picture goes: its name as the snippet shows it (ANSI), its
@@ -85,9 +88,9 @@ class TRenderState {
   // The next unique suffix to try for each name.
   std::unordered_map<std::string, int> next_suffix_;
   int pictures_ = 0;
-  // The decoded bytes of the UU picture being saved; kept between pictures
-  // so that each does not take fresh memory from the system.
-  std::string uu_bytes_;
+  // The decoded bytes of the picture being saved; kept between pictures so
+  // that each does not take fresh memory from the system.
+  std::string picture_bytes_;
 };
 
 }  // namespace quendrix

@@ -71,7 +71,7 @@ void TRenderState::SaveUUPicture(const TLineList& body, int first, int last,
                                  const std::string& name) {
   // One buffer serves every picture of the render, reserved for the block
   // at once: a block's bytes are at most three quarters of its characters.
-  std::string& bytes = uu_bytes_;
+  std::string& bytes = picture_bytes_;
   bytes.clear();
   std::size_t characters = 0;
   for (int k = first; k < last; ++k) characters += body[k].size() + 4;

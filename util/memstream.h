@@ -33,6 +33,13 @@ class TMemStream {
   }
   // The whole buffer, whatever the position.
   const std::string& Bytes() const { return data_; }
+  // Takes the whole buffer out, leaving the stream empty.
+  std::string Release() {
+    position_ = 0;
+    std::string out = std::move(data_);
+    data_.clear();
+    return out;
+  }
   // Replaces the whole buffer and rewinds.
   void Assign(std::string bytes) {
     data_ = std::move(bytes);
