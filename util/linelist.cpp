@@ -204,7 +204,9 @@ void TLineList::AddLines(const TLineList& other) {
 
 void TLineList::AddRange(const TLineList& other, int first, int last) {
   if (first >= last) return;
-  if (count_ == 0 && this != &other) {
+  // A list with room reserved keeps it: sharing would drop the room, and
+  // the lines that follow would grow a store of their own from nothing.
+  if (count_ == 0 && !store_ && this != &other) {
     store_ = other.store_;
     first_ = other.first_ + static_cast<std::size_t>(first);
     count_ = static_cast<std::size_t>(last - first);
@@ -218,16 +220,25 @@ void TLineList::InsertLines(int index, const TLineList& other) {
 }
 
 // Lines first .. last - 1 of other (which may be this list) before index.
+// The entries go straight from other's store into this one; only when both
+// are the same store, which Own() may change under them, are they copied
+// aside first.
 void TLineList::InsertRange(int index, const TLineList& other, int first, int last) {
   if (first >= last) return;
   // Held so that other's entries and buffers outlive the changes below.
   const std::shared_ptr<Store> source = other.store_;
+  const auto n = static_cast<std::ptrdiff_t>(last - first);
   const auto from = source->entries.begin() + static_cast<std::ptrdiff_t>(other.first_ + first);
-  std::vector<Entry> added(from, from + (last - first));
-  Store& store = Own();
-  if (source != store_) AdoptBuffersOf(store, *source);
-  store.entries.insert(store.entries.begin() + index, added.begin(), added.end());
-  count_ += added.size();
+  if (source == store_) {
+    const std::vector<Entry> added(from, from + n);
+    Store& store = Own();
+    store.entries.insert(store.entries.begin() + index, added.begin(), added.end());
+  } else {
+    Store& store = Own();
+    AdoptBuffersOf(store, *source);
+    store.entries.insert(store.entries.begin() + index, from, from + n);
+  }
+  count_ += static_cast<std::size_t>(n);
 }
 
 void TLineList::AddRangeTrimmedRight(const TLineList& other, int first, int last) {

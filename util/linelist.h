@@ -50,8 +50,8 @@ class TLineList {
   void Clear();
   void Reserve(std::size_t count);
   void AddLines(const TLineList& other);
-  // Appends lines first .. last - 1 of other. Into an empty list this shares
-  // other's entries instead of copying them.
+  // Appends lines first .. last - 1 of other. Into an empty list without
+  // reserved room this shares other's entries instead of copying them.
   void AddRange(const TLineList& other, int first, int last);
   // Appends lines first .. last - 1 of other without their trailing bytes
   // of codes 0-32; the lines still show other's bytes, only shorter. Into an
