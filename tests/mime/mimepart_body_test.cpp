@@ -66,6 +66,13 @@ TEST(MimePartBody, DecodeByEncoding) {
     EXPECT_EQ(part.DecodedLines.Bytes(), c.decoded) << c.encoding;
     EXPECT_EQ(part.DecodedLines.Position(), 0u);
     EXPECT_EQ(part.PartBody.Count(), static_cast<int>(c.body.size()));
+    // Into the buffer of an earlier part: its bytes go, only its room stays.
+    std::string earlier = part.DecodedLines.Release();
+    earlier.assign(1000, 'x');
+    part.DecodePart(std::move(earlier));
+    EXPECT_EQ(part.DecodedLines.Bytes(), c.decoded) << c.encoding << ", reused buffer";
+    EXPECT_EQ(part.DecodedLines.Release(), c.decoded);
+    EXPECT_EQ(part.DecodedLines.Size(), 0u);
   }
 }
 
