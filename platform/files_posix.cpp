@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "fd_write_posix.h"
@@ -24,27 +25,21 @@ bool FileNamesAreUtf8() {
 
 namespace {
 
-// Reads what the file holds into one buffer sized from what it said it
-// held; a file that grows meanwhile still comes whole.
+// Reads what the file holds into one buffer with room for what it said it
+// held; a file that grows meanwhile still comes whole. The bytes pass
+// through a small buffer that stays in the cache: sizing the string first
+// would zero every byte of it before the reads wrote them.
 bool ReadOpenFile(int fd, std::size_t size, std::string& bytes) {
   bytes.reserve(size);
   AdviseLargeBuffer(bytes.data(), bytes.capacity());
-  bytes.resize(size);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0) return false;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  // Whatever the file gained since it was measured.
-  char more[4096];
+  constexpr std::size_t kChunk = 64 * 1024;
+  const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
   while (true) {
-    const ssize_t got = read(fd, more, sizeof more);
+    const ssize_t got = read(fd, chunk.get(), kChunk);
+    if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
-    bytes.append(more, static_cast<std::size_t>(got));
+    bytes.append(chunk.get(), static_cast<std::size_t>(got));
   }
 }
 
