@@ -68,7 +68,8 @@ class TRenderState {
                  bool no_file, bool& saved);
   void AppendSnippet(const TPictureFile& file);
   void ScanOneBlock(const TLineList& body, int& i, bool del, TLineList& kept);
-  void SaveUUPicture(const TLineList& body, int first, int last, const std::string& name);
+  void AppendUULine(std::string_view line, std::string& scratch);
+  void SaveUUPicture(const std::string& name);
 
   struct TContentKey {
     std::size_t Hash;

@@ -10,8 +10,6 @@ namespace quendrix {
 
 namespace {
 
-// A full UU data line encodes 45 bytes in 61 characters; a shorter one may
-// have lost trailing blanks in transport, which "`" stands in for.
 constexpr std::size_t kFullUULine = 61;
 
 // The file name of a header line: the first "begin " (any case) removed, the
@@ -50,46 +48,55 @@ void TRenderState::ScanUUBlocks(TMimePart& Part) {
 
 // From the header line at i to its trailer (or the body's end), leaving i
 // on the trailer. Lines of a block that is no picture are kept when del is
-// on; a picture's lines never are.
+// on; a picture's lines never are. A picture's lines are decoded as the
+// trailer is looked for, so that the block is read once; a block without a
+// trailer is no picture and its bytes are dropped.
 void TRenderState::ScanOneBlock(const TLineList& body, int& i, bool del, TLineList& kept) {
   const std::string name = UUBlockName(body[i]);
   const bool image = IsImageExt(ExtensionOf(name));
   const bool keep = del && !image;
   if (keep) kept.Add(body[i]);
-  const int header = i++;
-  for (; i < body.Count(); ++i) {
-    if (keep) kept.Add(body[i]);
-    if (!StartsWithText(body[i], "END")) continue;
-    if (image) SaveUUPicture(body, header + 1, i, name);
-    break;
+  picture_bytes_.clear();
+  if (image) {
+    // Room for the run of full data lines that starts the block, measured
+    // from the line lengths alone: the bytes are read once, below.
+    std::size_t characters = 0;
+    for (int k = i + 1; k < body.Count() && body[k].size() >= kFullUULine; ++k)
+      characters += body[k].size();
+    picture_bytes_.reserve(characters / 4 * 3 + kFullUULine);
   }
+  std::string short_line;
+  for (++i; i < body.Count(); ++i) {
+    const std::string_view line = body[i];
+    if (keep) kept.Add(line);
+    if (StartsWithText(line, "END")) {
+      if (image) SaveUUPicture(name);
+      return;
+    }
+    if (image) AppendUULine(line, short_line);
+  }
+  picture_bytes_.clear();
 }
 
-// Decodes data lines first .. last - 1 and writes the picture; a file that
-// cannot be written is reported and the scan goes on.
-void TRenderState::SaveUUPicture(const TLineList& body, int first, int last,
-                                 const std::string& name) {
-  // One buffer serves every picture of the render, reserved for the block
-  // at once: a block's bytes are at most three quarters of its characters.
-  std::string& bytes = picture_bytes_;
-  bytes.clear();
-  std::size_t characters = 0;
-  for (int k = first; k < last; ++k) characters += body[k].size() + 4;
-  bytes.reserve(characters / 4 * 3);
-  std::string line;
-  for (int k = first; k < last; ++k) {
-    const std::string_view data = body[k];
-    if (data.size() >= kFullUULine) {
-      AppendDecodedUU(data, bytes);
-      continue;
-    }
-    line.assign(data);
-    line += '`';
-    AppendDecodedUU(line, bytes);
+// Decodes one data line into picture_bytes_. A full UU data line encodes 45
+// bytes in 61 characters; a shorter one may have lost trailing blanks in
+// transport, which "`" stands in for.
+void TRenderState::AppendUULine(std::string_view line, std::string& scratch) {
+  if (line.size() >= kFullUULine) {
+    AppendDecodedUU(line, picture_bytes_);
+    return;
   }
+  scratch.assign(line);
+  scratch += '`';
+  AppendDecodedUU(scratch, picture_bytes_);
+}
+
+// Writes the picture decoded into picture_bytes_; a file that cannot be
+// written is reported and the scan goes on.
+void TRenderState::SaveUUPicture(const std::string& name) {
   // A UU block is a picture by its name's image extension, so the type's
   // extension is never needed here.
-  const TPictureFile file = PlacePicture(name, ImageExtensionForType(""), bytes);
+  const TPictureFile file = PlacePicture(name, ImageExtensionForType(""), picture_bytes_);
   if (file.Saved)
     ImagesFound = true;
   else
