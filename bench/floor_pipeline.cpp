@@ -2,8 +2,9 @@
 // same job must do. It reads the mail once into an uninitialised block,
 // decodes every Base64 body with a plain loop, writes each one to a file in
 // OUTDIR and writes the mail's bytes to standard output, as the render's
-// new source would be. No parsing beyond finding those bodies. Same command
-// line and output as the other pipeline programs (see measure.h).
+// new source would be (with FLOOR_NEW_TEXT set, from a copy made first).
+// No parsing beyond finding those bodies. Same command line and output as
+// the other pipeline programs (see measure.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +113,17 @@ std::size_t RunOnce(const std::string& path, const std::string& outdir) {
     if (file == nullptr || std::fwrite(picture.get(), 1, size, file) != size) std::exit(3);
     std::fclose(file);
   }
-  if (std::fwrite(mail.bytes.get(), 1, mail.size, stdout) != mail.size) std::exit(3);
+  const char* output = mail.bytes.get();
+  // FLOOR_NEW_TEXT=1: the output is first made as one new block, as a
+  // plug-in must hand its host one whole new text (BKA_SetSource) however
+  // little it changed.
+  std::unique_ptr<char[]> new_text;
+  if (std::getenv("FLOOR_NEW_TEXT") != nullptr) {
+    new_text.reset(new char[mail.size]);
+    std::memcpy(new_text.get(), mail.bytes.get(), mail.size);
+    output = new_text.get();
+  }
+  if (std::fwrite(output, 1, mail.size, stdout) != mail.size) std::exit(3);
   std::fflush(stdout);
   return mail.size;
 }

@@ -3,7 +3,9 @@
 #   bench/versus.sh BUILD_DIR [WORKDIR]
 # For each workload the programs take turns, RUNS (default 5) times each:
 # floor_pipeline (read, decode Base64 with a plain loop, write the pictures,
-# write the output), render_pipeline (the render in process), quendrix-host
+# write the output), the same floor with the output made first as one new
+# block (floor+text: the least a plug-in that hands its host a whole new
+# text can do), render_pipeline (the render in process), quendrix-host
 # render (the plug-in in the stand-in host, output to /dev/null) and
 # gmime_pipeline when it was built. Each line gives the medians of elapsed
 # time, peak resident set and minor page faults, and the same as ratios to
@@ -48,6 +50,7 @@ for workload in ${WORKLOADS:-big:1 big:2 uu:1 uu:2 wide:1 wide:2 deep:1 deep:2};
   i=0
   while [ "$i" -lt "$runs" ]; do
     timed floor "$bench/floor_pipeline" run "$mail" "$work/out"
+    timed floor+text env FLOOR_NEW_TEXT=1 "$bench/floor_pipeline" run "$mail" "$work/out"
     timed render_pipeline "$bench/render_pipeline" run "$mail" "$work/out"
     timed quendrix-host "$host" render --temp "$work/out/" --close-messages "$mail"
     [ ! -x "$bench/gmime_pipeline" ] || timed gmime "$bench/gmime_pipeline" run "$mail" "$work/out"
