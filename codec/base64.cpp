@@ -18,38 +18,39 @@ constexpr TByteMap WidenDecodeTable(const TDecodeTable& table) {
   return map;
 }
 
-constexpr TByteMap kBase64Map = WidenDecodeTable(DecodeTableBase64);
-
-// The map once per place of a group, each value already shifted to its place
-// in the group's 24 bits, and a character that is no digit marked in bit 31:
-// a clean group is four lookups, three ORs and one test.
-struct TGroupTables {
+// A decode map ready for decoding: the value of every byte, and the value
+// once per place of a group, already shifted to its place in the group's 24
+// bits, with a character that is no digit marked in bit 31, so that a clean
+// group is four lookups, three ORs and one test.
+struct TSextetAlphabet {
   static constexpr std::uint32_t kNoDigit = 0x80000000u;
-  std::array<std::uint32_t, 256> place[4];
+  TByteMap map{};
+  std::array<std::uint32_t, 256> place[4]{};
 };
 
-constexpr TGroupTables MakeGroupTables(const TByteMap& map) {
-  TGroupTables tables{};
+constexpr TSextetAlphabet MakeSextetAlphabet(const TByteMap& map) {
+  TSextetAlphabet alphabet;
+  alphabet.map = map;
   for (std::size_t b = 0; b < 256; ++b) {
     for (int k = 0; k < 4; ++k) {
-      tables.place[k][b] =
-          map[b] > 63 ? TGroupTables::kNoDigit : std::uint32_t{map[b]} << (6 * (3 - k));
+      alphabet.place[k][b] =
+          map[b] > 63 ? TSextetAlphabet::kNoDigit : std::uint32_t{map[b]} << (6 * (3 - k));
     }
   }
-  return tables;
+  return alphabet;
 }
 
-constexpr TGroupTables kBase64Groups = MakeGroupTables(kBase64Map);
+constexpr TSextetAlphabet kBase64 = MakeSextetAlphabet(WidenDecodeTable(DecodeTableBase64));
 
-// Decodes clean groups of four Base64 digits from in[i] on while there are
-// whole ones; returns where it stopped.
-std::size_t DecodeCleanBase64Groups(const unsigned char* in, std::size_t i, std::size_t n,
-                                    unsigned char*& dest) {
-  const auto& p = kBase64Groups.place;
+// Decodes clean groups of four digits from in[i] on while there are whole
+// ones; returns where it stopped.
+std::size_t DecodeCleanGroups(const TSextetAlphabet& alphabet, const unsigned char* in,
+                              std::size_t i, std::size_t n, unsigned char*& dest) {
+  const auto& p = alphabet.place;
   unsigned char* out = dest;
   for (; i + 4 <= n; i += 4) {
     const std::uint32_t group = p[0][in[i]] | p[1][in[i + 1]] | p[2][in[i + 2]] | p[3][in[i + 3]];
-    if ((group & TGroupTables::kNoDigit) != 0) break;
+    if ((group & TSextetAlphabet::kNoDigit) != 0) break;
     out[0] = static_cast<unsigned char>(group >> 16);
     out[1] = static_cast<unsigned char>(group >> 8);
     out[2] = static_cast<unsigned char>(group);
@@ -63,29 +64,17 @@ std::size_t DecodeCleanBase64Groups(const unsigned char* in, std::size_t i, std:
 // above 63 are skipped anywhere. Clean runs of four valid characters take a
 // fast path; anything else goes byte by byte until a group is complete.
 // Returns the end of what it wrote.
-unsigned char* DecodeSextets(std::string_view value, const TByteMap& map, TSextetState& state,
-                             unsigned char* dest) {
+unsigned char* DecodeSextets(std::string_view value, const TSextetAlphabet& alphabet,
+                             TSextetState& state, unsigned char* dest) {
+  const TByteMap& map = alphabet.map;
   const auto* in = reinterpret_cast<const unsigned char*>(value.data());
   const std::size_t n = value.size();
   std::uint32_t accumulator = state.accumulator;
   int pending = state.pending;
   std::size_t i = 0;
   while (i < n) {
-    if (pending == 0 && &map == &kBase64Map) {
-      i = DecodeCleanBase64Groups(in, i, n, dest);
-      if (i == n) break;
-    } else if (pending == 0) {
-      while (i + 4 <= n) {
-        const std::uint32_t a = map[in[i]], b = map[in[i + 1]], c = map[in[i + 2]],
-                            d = map[in[i + 3]];
-        if (((a | b | c | d) & 0xC0) != 0) break;
-        const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
-        dest[0] = static_cast<unsigned char>(group >> 16);
-        dest[1] = static_cast<unsigned char>(group >> 8);
-        dest[2] = static_cast<unsigned char>(group);
-        dest += 3;
-        i += 4;
-      }
+    if (pending == 0) {
+      i = DecodeCleanGroups(alphabet, in, i, n, dest);
       if (i == n) break;
     }
     const std::uint32_t sextet = map[in[i++]];
@@ -118,11 +107,11 @@ unsigned char* FinishSextets(TSextetState& state, unsigned char* dest) {
   return dest;
 }
 
-std::string DecodeSextets(std::string_view value, const TByteMap& map) {
+std::string DecodeSextets(std::string_view value, const TSextetAlphabet& alphabet) {
   std::string out(Base64DecodedBound(value.size()), '\0');
   auto* const base = reinterpret_cast<unsigned char*>(out.data());
   TSextetState state;
-  unsigned char* end = DecodeSextets(value, map, state, base);
+  unsigned char* end = DecodeSextets(value, alphabet, state, base);
   end = FinishSextets(state, end);
   out.resize(static_cast<std::size_t>(end - base));
   return out;
@@ -131,7 +120,7 @@ std::string DecodeSextets(std::string_view value, const TByteMap& map) {
 }  // namespace
 
 std::string Decode4to3Ex(std::string_view value, const TDecodeTable& table) {
-  return DecodeSextets(value, WidenDecodeTable(table));
+  return DecodeSextets(value, MakeSextetAlphabet(WidenDecodeTable(table)));
 }
 
 std::string Encode3to4(std::string_view value, std::string_view table) {
@@ -163,11 +152,11 @@ std::string Encode3to4(std::string_view value, std::string_view table) {
 }
 
 std::string DecodeBase64(std::string_view value) {
-  return DecodeSextets(value, kBase64Map);
+  return DecodeSextets(value, kBase64);
 }
 
 char* DecodeBase64Piece(std::string_view piece, TSextetState& state, char* dest) {
-  auto* end = DecodeSextets(piece, kBase64Map, state, reinterpret_cast<unsigned char*>(dest));
+  auto* end = DecodeSextets(piece, kBase64, state, reinterpret_cast<unsigned char*>(dest));
   return reinterpret_cast<char*>(end);
 }
 
