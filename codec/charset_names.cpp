@@ -61,15 +61,90 @@ constexpr NameRule kNameRules[] = {
     {Match::kContains, "UCS-4", UCS_4},
     {Match::kContains, "UCS-2", UCS_2},
     {Match::kBegins, "UNICODE", UCS_2},
+    // The East Asian names come last, so that no name the rules above took
+    // changes its set.
+    {Match::kBegins, "SHIFT_JIS", CP932},
+    {Match::kBegins, "SHIFT-JIS", CP932},
+    {Match::kBegins, "X-SJIS", CP932},
+    {Match::kBegins, "SJIS", CP932},
+    {Match::kBegins, "MS_KANJI", CP932},
+    {Match::kBegins, "CSSHIFTJIS", CP932},
+    {Match::kBegins, "WINDOWS-31J", CP932},
+    {Match::kBegins, "CSWINDOWS31J", CP932},
+    {Match::kBegins, "CP932", CP932},
+    {Match::kBegins, "MS932", CP932},
+    {Match::kBegins, "EUC-JP", EUC_JP},
+    {Match::kBegins, "X-EUC-JP", EUC_JP},
+    {Match::kBegins, "EUCJP", EUC_JP},
+    {Match::kBegins, "CSEUCPKDFMTJAPANESE", EUC_JP},
+    {Match::kBegins, "ISO-2022-JP", ISO_2022_JP},
+    {Match::kBegins, "CSISO2022JP", ISO_2022_JP},
+    {Match::kBegins, "GB2312", CP936},
+    {Match::kBegins, "GB_2312", CP936},
+    {Match::kBegins, "CSGB2312", CP936},
+    {Match::kBegins, "EUC-CN", CP936},
+    {Match::kBegins, "X-EUC-CN", CP936},
+    {Match::kBegins, "GBK", CP936},
+    {Match::kBegins, "X-GBK", CP936},
+    {Match::kBegins, "CP936", CP936},
+    {Match::kBegins, "MS936", CP936},
+    {Match::kBegins, "WINDOWS-936", CP936},
+    {Match::kBegins, "GB18030", CP936},
+    {Match::kBegins, "BIG5", CP950},
+    {Match::kBegins, "BIG-5", CP950},
+    {Match::kBegins, "X-BIG5", CP950},
+    {Match::kBegins, "CN-BIG5", CP950},
+    {Match::kBegins, "CSBIG5", CP950},
+    {Match::kBegins, "CP950", CP950},
+    {Match::kBegins, "WINDOWS-950", CP950},
+    {Match::kBegins, "EUC-KR", CP949},
+    {Match::kBegins, "CSEUCKR", CP949},
+    {Match::kBegins, "KS_C_5601", CP949},
+    {Match::kBegins, "KSC_5601", CP949},
+    {Match::kBegins, "KSC5601", CP949},
+    {Match::kBegins, "CP949", CP949},
+    {Match::kBegins, "MS949", CP949},
+    {Match::kBegins, "WINDOWS-949", CP949},
+    {Match::kBegins, "UHC", CP949},
+    {Match::kBegins, "CSKSC56011987", CP949},
 };
 
 constexpr std::array<std::string_view, kMimeCharCount> kNames = {
-    "ISO-8859-1",        "ISO-8859-2",        "ISO-8859-3",   "ISO-8859-4",   "ISO-8859-5",
-    "ISO-8859-6",        "ISO-8859-7",        "ISO-8859-8",   "ISO-8859-9",   "ISO-8859-10",
-    "ISO-8859-13",       "ISO-8859-14",       "ISO-8859-15",  "WINDOWS-1250", "WINDOWS-1251",
-    "WINDOWS-1252",      "WINDOWS-1253",      "WINDOWS-1254", "WINDOWS-1255", "WINDOWS-1256",
-    "WINDOWS-1257",      "WINDOWS-1258",      "KOI8-R",       "CP-895",       "CP-852",
-    "Unicode-1-1-UCS-2", "Unicode-1-1-UCS-4", "UTF-8",        "UTF-7",
+    "ISO-8859-1",
+    "ISO-8859-2",
+    "ISO-8859-3",
+    "ISO-8859-4",
+    "ISO-8859-5",
+    "ISO-8859-6",
+    "ISO-8859-7",
+    "ISO-8859-8",
+    "ISO-8859-9",
+    "ISO-8859-10",
+    "ISO-8859-13",
+    "ISO-8859-14",
+    "ISO-8859-15",
+    "WINDOWS-1250",
+    "WINDOWS-1251",
+    "WINDOWS-1252",
+    "WINDOWS-1253",
+    "WINDOWS-1254",
+    "WINDOWS-1255",
+    "WINDOWS-1256",
+    "WINDOWS-1257",
+    "WINDOWS-1258",
+    "KOI8-R",
+    "CP-895",
+    "CP-852",
+    "Unicode-1-1-UCS-2",
+    "Unicode-1-1-UCS-4",
+    "UTF-8",
+    "UTF-7",
+    "Shift_JIS",
+    "EUC-JP",
+    "ISO-2022-JP",
+    "GBK",
+    "Big5",
+    "EUC-KR",
 };
 
 }  // namespace
@@ -108,8 +183,16 @@ TMimeChar MimeCharOfCodePage(std::uint32_t code_page) {
       return CP1257;
     case 1258:
       return CP1258;
+    case 932:
+      return CP932;
+    case 936:
+      return CP936;
+    case 949:
+      return CP949;
+    case 950:
+      return CP950;
     default:
-      return CP1252;  // 1252, the East Asian code pages and all others
+      return CP1252;  // 1252 and all others
   }
 }
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "charset_cjk.h"
+
 namespace quendrix {
 
 const std::array<std::uint16_t, 1> Replace_None = {0};
@@ -123,6 +125,54 @@ void WriteUnit(std::string& out, std::size_t offset, std::size_t unit, std::uint
   // Bytes 3 and 4 of a 4-byte unit stay 0: every character here is <= U+FFFF.
 }
 
+// The characters of a source that is not East Asian, read as the converter
+// reads its units; a character above U+FFFF is "_".
+std::u16string ReadCharacters(std::string_view value, TMimeChar from,
+                              std::span<const std::uint16_t> transform_table) {
+  std::string decoded;
+  std::string_view source = value;
+  if (from == UTF_8 || from == UTF_7) {
+    decoded = from == UTF_8 ? UTF8toUCS4(value) : UTF7toUCS2(value);
+    source = decoded;
+  }
+  TCodePageTable source_values{};
+  if (IsEightBit(from)) source_values = SourceValues(from, transform_table);
+  const TCodePageTable* source_map = IsEightBit(from) ? &source_values : nullptr;
+  const std::size_t unit = UnitSize(from);
+  std::u16string chars(source.size() / unit, u'\0');
+  for (std::size_t i = 0; i < chars.size(); ++i)
+    chars[i] = ReadUnit(source, i * unit, unit, source_map);
+  return chars;
+}
+
+// Characters written in a target that is not East Asian, unit by unit.
+std::string WriteCharacters(std::u16string_view chars, TMimeChar to) {
+  const ReverseTable* target_reverse = IsEightBit(to) ? &ReverseOf(to) : nullptr;
+  const std::size_t unit = UnitSize(to);
+  std::string out(chars.size() * unit, '\0');
+  for (std::size_t i = 0; i < chars.size(); ++i)
+    WriteUnit(out, i * unit, unit, chars[i], target_reverse);
+  if (to == UTF_7) return UCS2toUTF7(out);
+  if (to == UTF_8) return UCS4toUTF8(out);
+  return out;
+}
+
+// A conversion from or to an East Asian set goes through 16-bit characters.
+std::string ConvertMultiByte(std::string_view value, TMimeChar from, TMimeChar to,
+                             std::span<const std::uint16_t> transform_table) {
+  std::u16string chars;
+  if (IsMultiByteCharset(from)) {
+    chars = cjk::DecodeText(value, from);
+    if (transform_table.size() > 1) {
+      for (char16_t& c : chars)
+        if (c >= 128) c = Transform(c, transform_table);
+    }
+  } else {
+    chars = ReadCharacters(value, from, transform_table);
+  }
+  return IsMultiByteCharset(to) ? cjk::EncodeText(chars, to) : WriteCharacters(chars, to);
+}
+
 }  // namespace
 
 const TCodePageTable* CodePageTable(TMimeChar value) {
@@ -144,6 +194,8 @@ std::string CharsetConversionEx(std::string_view value, TMimeChar char_from, TMi
                                 std::span<const std::uint16_t> transform_table) {
   const TMimeChar from = IsKnown(char_from) ? char_from : ISO_8859_1;
   const TMimeChar to = IsKnown(char_to) ? char_to : ISO_8859_1;
+  if (IsMultiByteCharset(from) || IsMultiByteCharset(to))
+    return ConvertMultiByte(value, from, to, transform_table);
 
   std::string decoded;
   std::string_view source = value;
@@ -172,19 +224,17 @@ std::string CharsetConversionEx(std::string_view value, TMimeChar char_from, TMi
   return out;
 }
 
-TMimeChar IdealCharsetCoding(std::string_view value, TMimeChar char_from, TMimeSetChar char_to) {
-  // Only the 8-bit bytes can be lost; ASCII passes every 8-bit set.
-  const auto is_high = [](char c) { return static_cast<unsigned char>(c) >= 128; };
-  std::string high;
-  high.reserve(static_cast<std::size_t>(std::count_if(value.begin(), value.end(), is_high)));
-  std::copy_if(value.begin(), value.end(), std::back_inserter(high), is_high);
+namespace {
 
+// The member of char_to that loses the fewest characters of text (all of
+// them above ASCII) to "_".
+TMimeChar FewestLost(std::string_view text, TMimeChar from, TMimeSetChar char_to) {
   TMimeChar best = ISO_8859_1;
   std::size_t lowest = 128;
   for (int n = 0; n < kMimeCharCount; ++n) {
     const TMimeChar candidate = static_cast<TMimeChar>(n);
     if (!char_to.Contains(candidate)) continue;
-    const std::string converted = CharsetConversion(high, char_from, candidate);
+    const std::string converted = CharsetConversion(text, from, candidate);
     const auto lost = static_cast<std::size_t>(std::count(converted.begin(), converted.end(), '_'));
     if (lost < lowest) {
       lowest = lost;
@@ -193,6 +243,28 @@ TMimeChar IdealCharsetCoding(std::string_view value, TMimeChar char_from, TMimeS
     }
   }
   return best;
+}
+
+}  // namespace
+
+TMimeChar IdealCharsetCoding(std::string_view value, TMimeChar char_from, TMimeSetChar char_to) {
+  // East Asian text is weighed by its characters, as UCS-2: its bytes
+  // below 128 may be halves of characters.
+  if (IsMultiByteCharset(char_from)) {
+    std::string wide;
+    for (const char16_t c : cjk::DecodeText(value, char_from)) {
+      if (c < 128) continue;
+      wide.push_back(static_cast<char>(c & 0xFF));
+      wide.push_back(static_cast<char>(c >> 8));
+    }
+    return FewestLost(wide, UCS_2, char_to);
+  }
+  // Only the 8-bit bytes can be lost; ASCII passes every 8-bit set.
+  const auto is_high = [](char c) { return static_cast<unsigned char>(c) >= 128; };
+  std::string high;
+  high.reserve(static_cast<std::size_t>(std::count_if(value.begin(), value.end(), is_high)));
+  std::copy_if(value.begin(), value.end(), std::back_inserter(high), is_high);
+  return FewestLost(high, char_from, char_to);
 }
 
 }  // namespace quendrix

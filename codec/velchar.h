@@ -1,11 +1,13 @@
-// Module velchar: the 29 character sets of the MIME model, conversion among
+// Module velchar: the character sets of the MIME model, conversion among
 // them through 16-bit Unicode, MIME charset names, and the system's charset.
 //
 // Text is always a byte string. A UCS-2 string holds 2 bytes per character,
 // low byte first; a UCS-4 string 4 bytes, least significant first. UTF-8 is
-// converted through UCS-4 and UTF-7 through UCS-2. No function here fails:
-// unknown names fall back to ISO_8859_1 and characters the target cannot
-// hold become "_".
+// converted through UCS-4 and UTF-7 through UCS-2. The East Asian sets hold
+// a character in one to four bytes (ISO-2022-JP switches sets with escape
+// sequences) and are read and written character by character. No function
+// here fails: unknown names fall back to ISO_8859_1 and characters the
+// target cannot hold become "_".
 #pragma once
 
 #include <array>
@@ -50,11 +52,18 @@ enum TMimeChar : std::int32_t {
   UCS_4,        // 26 4-byte units, least significant byte first
   UTF_8,        // 27 converted through UCS_4
   UTF_7,        // 28 converted through UCS_2
+  // The East Asian sets, as the Windows code pages of their systems read them.
+  CP932,        // 29 Shift_JIS with the NEC and IBM extensions
+  EUC_JP,       // 30 JIS X 0208, half-width katakana and JIS X 0212
+  ISO_2022_JP,  // 31 read with the -1 and -2 sets too; written plain
+  CP936,        // 32 GBK, which GB2312 text is read as
+  CP950,        // 33 Big5
+  CP949,        // 34 EUC-KR with the Unified Hangul Code
 };
 
-inline constexpr int kMimeCharCount = 29;
+inline constexpr int kMimeCharCount = 35;
 
-// A set of TMimeChar held in 32 bits: bit n is the set of ordinal n.
+// A set of TMimeChar held in 64 bits: bit n is the set of ordinal n.
 //   TMimeSetChar{ISO_8859_1, CP1250}.Contains(CP1250) == true
 //   TMimeSetChar::Range(ISO_8859_1, ISO_8859_10).Bits() == 0x3FF
 class TMimeSetChar {
@@ -64,36 +73,37 @@ class TMimeSetChar {
     for (const TMimeChar member : members) Include(member);
   }
   // Every set from first to last, both included, by ordinal. Ends outside
-  // the 32 bits are clamped, so no stray value makes the loop overflow.
+  // the 64 bits are clamped, so no stray value makes the loop overflow.
   static constexpr TMimeSetChar Range(TMimeChar first, TMimeChar last) {
     TMimeSetChar set;
     const int from = first < 0 ? 0 : static_cast<int>(first);
-    const int to = last > 31 ? 31 : static_cast<int>(last);
+    const int to = last > kLastBit ? kLastBit : static_cast<int>(last);
     for (int n = from; n <= to; ++n) set.Include(static_cast<TMimeChar>(n));
     return set;
   }
-  // Bits of ordinals 29 to 31 are kept but name no set.
-  static constexpr TMimeSetChar FromBits(std::uint32_t bits) {
+  // Bits of ordinals 35 to 63 are kept but name no set.
+  static constexpr TMimeSetChar FromBits(std::uint64_t bits) {
     TMimeSetChar set;
     set.bits_ = bits;
     return set;
   }
 
   constexpr bool Contains(TMimeChar value) const {
-    return value >= 0 && value < 32 && ((bits_ >> value) & 1u) != 0;
+    return value >= 0 && value <= kLastBit && ((bits_ >> value) & 1u) != 0;
   }
   constexpr void Include(TMimeChar value) {
-    if (value >= 0 && value < 32) bits_ |= 1u << value;
+    if (value >= 0 && value <= kLastBit) bits_ |= std::uint64_t{1} << value;
   }
   constexpr void Exclude(TMimeChar value) {
-    if (value >= 0 && value < 32) bits_ &= ~(1u << value);
+    if (value >= 0 && value <= kLastBit) bits_ &= ~(std::uint64_t{1} << value);
   }
   constexpr bool Empty() const { return bits_ == 0; }
-  constexpr std::uint32_t Bits() const { return bits_; }
+  constexpr std::uint64_t Bits() const { return bits_; }
   constexpr bool operator==(const TMimeSetChar&) const = default;
 
  private:
-  std::uint32_t bits_ = 0;
+  static constexpr int kLastBit = 63;
+  std::uint64_t bits_ = 0;
 };
 
 // --- Code page tables ------------------------------------------------------
@@ -129,8 +139,8 @@ extern const TCodePageTable CharKOI8_R;
 extern const TCodePageTable CharCP_895;
 extern const TCodePageTable CharCP_852;
 
-// The table of an 8-bit set; null for UCS_2, UCS_4, UTF_8, UTF_7 and for
-// values outside the enumeration.
+// The table of an 8-bit set; null for UCS_2, UCS_4, UTF_8, UTF_7, the East
+// Asian sets and values outside the enumeration.
 const TCodePageTable* CodePageTable(TMimeChar value);
 
 // --- Replacement tables ----------------------------------------------------
@@ -150,14 +160,19 @@ extern const std::array<std::uint16_t, 60> Replace_Czech;
 std::string CharsetConversion(std::string_view value, TMimeChar char_from, TMimeChar char_to);
 
 // Value converted from char_from to char_to, each character of an 8-bit
-// source passed through transform_table first (the first pair whose "from"
-// equals it gives its "to"; a table of size <= 1 is skipped).
+// or East Asian source above ASCII passed through transform_table first
+// (the first pair whose "from" equals it gives its "to"; a table of size
+// <= 1 is skipped).
 // Rules that are easy to get wrong:
 //  - a character above U+FFFF becomes "_" whatever the target (UTF-8 to
-//    UTF-8 included); a character the 8-bit target lacks becomes "_";
-//  - an undefined source byte (U+FFFD) lands on the target's first
-//    undefined position if it has one, else "_";
-//  - an incomplete trailing unit of a UCS_2 or UCS_4 source is dropped.
+//    UTF-8 included); a character the 8-bit or East Asian target lacks
+//    becomes "_";
+//  - an undefined source byte (U+FFFD), and East Asian bytes that form no
+//    character, land on the target's first undefined position if it has
+//    one, else "_" (U+FFFD in a wide target);
+//  - an incomplete trailing unit of a UCS_2 or UCS_4 source is dropped;
+//  - ISO-2022-JP text is written in ASCII, JIS-Roman and JIS X 0208 only,
+//    back in ASCII before every line break and at the end.
 std::string CharsetConversionEx(std::string_view value, TMimeChar char_from, TMimeChar char_to,
                                 std::span<const std::uint16_t> transform_table);
 
@@ -183,28 +198,95 @@ std::string UTF7toUCS2(std::string_view value);
 // and "-" (always written). An incomplete trailing unit is dropped.
 std::string UCS2toUTF7(std::string_view value);
 
+// --- East Asian text, character by character ---------------------------------
+
+// Whether value is one of the East Asian sets, CP932 to CP949.
+bool IsMultiByteCharset(TMimeChar value);
+
+// One character of East Asian text as TMultiByteReader reads it.
+struct TMultiByteChar {
+  // A designation of ISO-2022-JP: bytes that only switch sets.
+  static constexpr char16_t kSwitch = 0xFFFF;
+
+  std::size_t At = 0;    // offset of its first byte
+  std::size_t Size = 0;  // its bytes, at least one
+  char16_t Value = 0;    // U+FFFD: bytes that form no character; or kSwitch
+  // The one byte stands for its ASCII character (in ISO-2022-JP: read in
+  // ASCII or JIS-Roman).
+  bool Ascii = false;
+  // Every reader of the charset takes the bytes for this one character.
+  // False for what plain ISO-2022-JP readers (browsers among them) do not
+  // know, and so read as ASCII: the sets of ISO-2022-JP-1, -2 and -3, and
+  // double-byte sets of unknown designations.
+  bool Agreed = true;
+};
+
+// Reads East Asian text character by character. A form that the set
+// defines counts as one character (U+FFFD when it holds none); a byte that
+// starts no complete form stands alone, as U+FFFD, and reading goes on
+// after it, so an ASCII byte is never swallowed by the byte before it.
+// ISO-2022-JP: ESC ( B, ESC ( J, ESC ( I, ESC $ @, ESC $ B, ESC $ A,
+// ESC $ ( C, ESC $ ( D (ESC $ ( O and Q read as JIS X 0208), and
+// ESC . A, ESC . F with ESC N; an unknown escape is an ESC of its own;
+// control bytes are themselves in every set, and a line break goes back to
+// ASCII (a run never outlasts its line).
+//   TMultiByteReader reader("\", CP932);  // one character, U+8868
+class TMultiByteReader {
+ public:
+  TMultiByteReader(std::string_view text, TMimeChar charset);
+  // The next character; false at the end of the text.
+  bool Next(TMultiByteChar& out);
+
+ private:
+  enum class TSet : std::uint8_t {
+    kAscii,
+    kRoman,
+    kKatakana,
+    kJis0208,
+    kJis0208Other,  // its long form, and JIS X 0213 plane 1 read for it
+    kJis0212,
+    kGb2312,
+    kKsc5601,
+    kUnknownDouble,
+  };
+  bool NextIso2022(TMultiByteChar& out);
+  std::size_t Designation(std::size_t at);
+
+  std::string_view text_;
+  TMimeChar charset_;
+  std::size_t at_ = 0;
+  TSet g0_ = TSet::kAscii;
+  const TCodePageTable* g2_ = nullptr;  // ISO-8859-1 or -7, after ESC . A or ESC . F
+};
+
 // --- Names and the system charset ---------------------------------------------
 
 // The set that a MIME charset name stands for; ASCII case is ignored, blanks
-// are not removed, and an unknown name (ISO-8859-1, US-ASCII, Shift_JIS,
-// the empty name) gives ISO_8859_1.
+// are not removed, and an unknown name (ISO-8859-1, US-ASCII, KOI8-U, the
+// empty name) gives ISO_8859_1. The East Asian names and their aliases:
+// Shift_JIS, x-sjis, Windows-31J, cp932 give CP932; euc-jp EUC_JP;
+// iso-2022-jp (-1, -2, -3) ISO_2022_JP; gb2312, gbk, x-gbk, cp936, gb18030
+// CP936; big5, big5-hkscs, cp950 CP950; euc-kr, ks_c_5601-1987, cp949 CP949.
 //   GetCPFromID("x-cp1251") == CP1251, GetCPFromID("cp1251") == ISO_8859_1
 TMimeChar GetCPFromID(std::string_view value);
 
 // The MIME charset name written for a set ("WINDOWS-1250", "CP-852",
-// "Unicode-1-1-UCS-2"); a value outside the enumeration gives "ISO-8859-1".
+// "Unicode-1-1-UCS-2", "Shift_JIS", "GBK", "Big5", "EUC-KR"); a value
+// outside the enumeration gives "ISO-8859-1".
 std::string GetIDFromCP(TMimeChar value);
 
 // The set of a Windows ANSI code page number: 1250, 1251, 1253 ... 1258 give
-// CP1250, CP1251, CP1253 ... CP1258; every other number gives CP1252.
+// CP1250, CP1251, CP1253 ... CP1258; 932, 936, 949 and 950 give CP932,
+// CP936, CP949 and CP950; every other number gives CP1252.
 TMimeChar MimeCharOfCodePage(std::uint32_t code_page);
 
 // The set of the system's ANSI code page (MimeCharOfCodePage of it).
 TMimeChar GetCurCP();
 
 // The member of char_to that holds the bytes >= 128 of value (read as
-// char_from) with the fewest "_"; ties go to the lower ordinal. An empty
-// char_to, or one whose every member loses 128 or more, gives ISO_8859_1.
+// char_from; of an East Asian char_from, its characters above ASCII) with
+// the fewest "_"; ties go to the lower ordinal. An empty char_to, or one
+// whose every member loses 128 or more, gives ISO_8859_1.
 //   IdealCharsetCoding("\xE9\x9A", CP1250,
 //       TMimeSetChar::Range(ISO_8859_1, ISO_8859_10)) == ISO_8859_2
 TMimeChar IdealCharsetCoding(std::string_view value, TMimeChar char_from, TMimeSetChar char_to);

@@ -64,8 +64,10 @@ TEST(GetCPFromID, MapsNamesByTheFirstMatchingRule) {
       {"iso-8859-7", ISO_8859_7},
       {"iso-8859-9", ISO_8859_9},
       {"us-ascii", ISO_8859_1},
-      {"Shift_JIS", ISO_8859_1},
-      {"gb2312", ISO_8859_1},
+      {"koi8-u", ISO_8859_1},
+      {"hz-gb-2312", ISO_8859_1},
+      {"iso-2022-kr", ISO_8859_1},
+      {"iso-2022-cn", ISO_8859_1},
       {"", ISO_8859_1},
       {"windows-1250", CP1250},
       {"x-cp1251", CP1251},
@@ -91,6 +93,44 @@ TEST(GetCPFromID, MapsNamesByTheFirstMatchingRule) {
   for (const NameCase& c : cases) EXPECT_EQ(GetCPFromID(c.name), c.expected) << c.name;
 }
 
+// The East Asian names and their usual aliases; GB2312 is read as GBK, Big5
+// with the Hong Kong extensions as Big5, EUC-KR as code page 949.
+TEST(GetCPFromID, MapsTheEastAsianNames) {
+  const NameCase cases[] = {
+      {"shift_jis", CP932},
+      {"Shift-JIS", CP932},
+      {"x-sjis", CP932},
+      {"Windows-31J", CP932},
+      {"cp932", CP932},
+      {"MS_Kanji", CP932},
+      {"euc-jp", EUC_JP},
+      {"x-euc-jp", EUC_JP},
+      {"iso-2022-jp", ISO_2022_JP},
+      {"ISO-2022-JP-1", ISO_2022_JP},
+      {"iso-2022-jp-2", ISO_2022_JP},
+      {"csISO2022JP", ISO_2022_JP},
+      {"gb2312", CP936},
+      {"GB_2312-80", CP936},
+      {"euc-cn", CP936},
+      {"gbk", CP936},
+      {"x-gbk", CP936},
+      {"cp936", CP936},
+      {"GB18030", CP936},
+      {"big5", CP950},
+      {"Big5-HKSCS", CP950},
+      {"x-big5", CP950},
+      {"cp950", CP950},
+      {"euc-kr", CP949},
+      {"ks_c_5601-1987", CP949},
+      {"KSC5601", CP949},
+      {"cp949", CP949},
+      {"windows-949", CP949},
+      {"uhc", CP949},
+      {" shift_jis", ISO_8859_1},  // "begins with": the blank is not removed
+  };
+  for (const NameCase& c : cases) EXPECT_EQ(GetCPFromID(c.name), c.expected) << c.name;
+}
+
 TEST(GetIDFromCP, EveryNameReadsBackAsItsSet) {
   for (int n = 0; n < kMimeCharCount; ++n) {
     const auto set = static_cast<TMimeChar>(n);
@@ -111,7 +151,13 @@ TEST(GetIDFromCP, WritesTheMimeNames) {
       {"Unicode-1-1-UCS-4", UCS_4},
       {"UTF-8", UTF_8},
       {"UTF-7", UTF_7},
-      {"ISO-8859-1", static_cast<TMimeChar>(29)},
+      {"Shift_JIS", CP932},
+      {"EUC-JP", EUC_JP},
+      {"ISO-2022-JP", ISO_2022_JP},
+      {"GBK", CP936},
+      {"Big5", CP950},
+      {"EUC-KR", CP949},
+      {"ISO-8859-1", static_cast<TMimeChar>(35)},
       {"ISO-8859-1", static_cast<TMimeChar>(-1)},
   };
   for (const NameCase& c : cases) EXPECT_EQ(GetIDFromCP(c.expected), c.name);
@@ -119,9 +165,10 @@ TEST(GetIDFromCP, WritesTheMimeNames) {
 
 TEST(GetCurCP, MapsTheAnsiCodePage) {
   const std::pair<std::uint32_t, TMimeChar> cases[] = {
-      {1250, CP1250}, {1251, CP1251}, {1252, CP1252},  {1253, CP1253}, {1254, CP1254},
-      {1255, CP1255}, {1256, CP1256}, {1257, CP1257},  {1258, CP1258}, {932, CP1252},
-      {936, CP1252},  {949, CP1252},  {65001, CP1252}, {0, CP1252},
+      {1250, CP1250},  {1251, CP1251}, {1252, CP1252}, {1253, CP1253},  {1254, CP1254},
+      {1255, CP1255},  {1256, CP1256}, {1257, CP1257}, {1258, CP1258},  {932, CP932},
+      {936, CP936},    {949, CP949},   {950, CP950},   {65001, CP1252}, {0, CP1252},
+      {20932, CP1252}, {874, CP1252},
   };
   for (const auto& [code_page, expected] : cases)
     EXPECT_EQ(MimeCharOfCodePage(code_page), expected) << code_page;
@@ -476,10 +523,11 @@ TEST(TMimeSetChar, BitNIsOrdinalN) {
   constexpr TMimeSetChar iso = TMimeSetChar::Range(ISO_8859_1, ISO_8859_10);
   static_assert(iso.Bits() == 0x3FF);
   static_assert(TMimeSetChar{UTF_7}.Bits() == 1u << 28);
-  // Stray ends are clamped to the 32 bits instead of overflowing the loop.
+  static_assert(TMimeSetChar{CP949}.Bits() == std::uint64_t{1} << 34);
+  // Stray ends are clamped to the 64 bits instead of overflowing the loop.
   static_assert(
       TMimeSetChar::Range(static_cast<TMimeChar>(INT32_MIN), static_cast<TMimeChar>(INT32_MAX))
-          .Bits() == 0xFFFFFFFFu);
+          .Bits() == ~std::uint64_t{0});
   static_assert(TMimeSetChar::Range(UTF_7, ISO_8859_1).Empty());
   TMimeSetChar set{CP1250, KOI8_R};
   EXPECT_TRUE(set.Contains(CP1250));
