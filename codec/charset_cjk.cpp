@@ -204,6 +204,16 @@ bool TMultiByteReader::NextIso2022(TMultiByteChar& out) {
   return true;
 }
 
+std::size_t FindLastAsciiOf(std::string_view text, std::string_view set, TMimeChar charset) {
+  if (!IsMultiByteCharset(charset)) return text.find_last_of(set);
+  std::size_t found = std::string_view::npos;
+  TMultiByteReader reader(text, charset);
+  TMultiByteChar c;
+  while (reader.Next(c))
+    if (c.Ascii && set.find(static_cast<char>(c.Value)) != std::string_view::npos) found = c.At;
+  return found;
+}
+
 namespace cjk {
 
 namespace {

@@ -259,6 +259,12 @@ class TMultiByteReader {
   const TCodePageTable* g2_ = nullptr;  // ISO-8859-1 or -7, after ESC . A or ESC . F
 };
 
+// The offset of the last character of text that is one of the ASCII
+// characters of set, or npos. In an East Asian charset text is read by
+// characters, so a trail byte is never taken for one: in Shift_JIS
+// "\x95\x5C" is 表, no backslash. Other charsets are read by bytes.
+std::size_t FindLastAsciiOf(std::string_view text, std::string_view set, TMimeChar charset);
+
 // --- Names and the system charset ---------------------------------------------
 
 // The set that a MIME charset name stands for; ASCII case is ignored, blanks

@@ -23,9 +23,11 @@ std::string Quoted(std::string_view text) {
 }
 
 // The file name without any path: the text after the last backslash or colon.
-// "/" is no separator here, as in the names Windows mailers write.
-std::string WithoutPath(const std::string& name) {
-  const std::size_t cut = name.find_last_of("\\:");
+// "/" is no separator here, as in the names Windows mailers write. A name in
+// an East Asian charset is read by characters: the trail byte 0x5C of 表 in
+// Shift_JIS is no backslash.
+std::string WithoutPath(const std::string& name, TMimeChar charset) {
+  const std::size_t cut = FindLastAsciiOf(name, "\\:", charset);
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
@@ -136,7 +138,7 @@ void TMimePart::DecodePartHeader() {
   } else {
     FileName = InlineDecode(disposition_name, TargetCharset);
   }
-  FileName = WithoutPath(FileName);
+  FileName = WithoutPath(FileName, TargetCharset);
 }
 
 void TMimePart::EncodePartHeader() {

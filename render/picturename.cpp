@@ -33,10 +33,27 @@ bool IsUnsafeByte(unsigned char c) {
   }
 }
 
-std::string ReplaceUnsafe(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (IsUnsafeByte(static_cast<unsigned char>(c))) c = '_';
+// In an East Asian code page a name is read by characters: a trail byte
+// that equals "\" is half of a character, and bytes that form no
+// character become "_" (a converter might take a lone lead byte and the dot
+// or separator after it for one character).
+std::string ReplaceUnsafe(std::string_view text, TMimeChar charset) {
+  std::string out;
+  out.reserve(text.size());
+  if (!IsMultiByteCharset(charset)) {
+    for (const char c : text) out += IsUnsafeByte(static_cast<unsigned char>(c)) ? '_' : c;
+    return out;
+  }
+  TMultiByteReader reader(text, charset);
+  TMultiByteChar c;
+  while (reader.Next(c)) {
+    if (c.Ascii)
+      out += IsUnsafeByte(static_cast<unsigned char>(c.Value)) ? '_' : static_cast<char>(c.Value);
+    else if (c.Value == 0xFFFD)
+      out += '_';
+    else
+      out += text.substr(c.At, c.Size);
+  }
   return out;
 }
 
@@ -61,10 +78,19 @@ bool IsDeviceName(std::string_view stem) {
   return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
-// The first size bytes of text, one less when that would split a double-byte
-// character of an East Asian code page (an odd run of 8-bit bytes at the cut).
-std::string_view CutBytes(std::string_view text, std::size_t size) {
+// The first size bytes of text, without a split character: an East Asian
+// code page is cut between characters. In an 8-bit one the cut is one byte
+// shorter where a double-byte character could be split (an odd run of
+// 8-bit bytes at the cut), for a name the host gave in another code page.
+std::string_view CutBytes(std::string_view text, std::size_t size, TMimeChar charset) {
   if (text.size() <= size) return text;
+  if (IsMultiByteCharset(charset)) {
+    std::size_t end = 0;
+    TMultiByteReader reader(text, charset);
+    TMultiByteChar c;
+    while (reader.Next(c) && c.At + c.Size <= size) end = c.At + c.Size;
+    return text.substr(0, end);
+  }
   std::size_t run = 0;
   while (run < size && static_cast<unsigned char>(text[size - 1 - run]) >= 0x80) ++run;
   return text.substr(0, run % 2 == 1 ? size - 1 : size);
@@ -72,10 +98,10 @@ std::string_view CutBytes(std::string_view text, std::size_t size) {
 
 // A cut stem may end in blanks or dots, which Windows drops from a name.
 std::string Join(std::string_view stem, std::string_view suffix, std::string_view ext,
-                 std::size_t limit) {
+                 std::size_t limit, TMimeChar charset) {
   const std::size_t used = ext.size() + suffix.size();
   const std::size_t room = limit > used ? limit - used : 0;
-  std::string_view cut = CutBytes(stem, room);
+  std::string_view cut = CutBytes(stem, room, charset);
   while (cut.size() > 1 && (cut.back() == ' ' || cut.back() == '.')) cut.remove_suffix(1);
   std::string out(cut);
   out += suffix;
@@ -85,10 +111,11 @@ std::string Join(std::string_view stem, std::string_view suffix, std::string_vie
 
 }  // namespace
 
-std::string ExtensionOf(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
+std::string ExtensionOf(std::string_view name, TMimeChar charset) {
+  const std::size_t dot = FindLastAsciiOf(name, ".", charset);
   if (dot == std::string_view::npos) return {};
-  if (name.find_first_of("\\:", dot) != std::string_view::npos) return {};
+  const std::size_t stop = FindLastAsciiOf(name, "\\:", charset);
+  if (stop != std::string_view::npos && stop > dot) return {};
   return std::string(name.substr(dot));
 }
 
@@ -105,14 +132,14 @@ bool IsNoFileExt(std::string_view ext) {
 }
 
 std::string SafePictureName(std::string_view name, std::string_view fallback_stem,
-                            std::size_t limit) {
-  const std::size_t slash = name.find_last_of("\\/");
+                            std::size_t limit, TMimeChar charset) {
+  const std::size_t slash = FindLastAsciiOf(name, "\\/", charset);
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  const std::size_t dot = name.rfind('.');
+  const std::size_t dot = FindLastAsciiOf(name, ".", charset);
   std::string_view stem_part = dot == std::string_view::npos ? name : name.substr(0, dot);
   std::string_view ext_part = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  const std::string stem_text = ReplaceUnsafe(stem_part);
-  const std::string ext_text = ReplaceUnsafe(ext_part);
+  const std::string stem_text = ReplaceUnsafe(stem_part, charset);
+  const std::string ext_text = ReplaceUnsafe(ext_part, charset);
   std::string stem(TrimDotsAndBlanks(stem_text));
   const std::string_view ext_body = TrimDotsAndBlanks(ext_text);
   std::string ext;
@@ -122,13 +149,14 @@ std::string SafePictureName(std::string_view name, std::string_view fallback_ste
   }
   if (stem.empty()) stem = fallback_stem;
   const std::string_view device_guard = IsDeviceName(stem) ? "_" : "";
-  return Join(std::string(device_guard) + stem, "", ext, limit);
+  return Join(std::string(device_guard) + stem, "", ext, limit, charset);
 }
 
-std::string WithSuffix(std::string_view name, std::string_view suffix, std::size_t limit) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return Join(name, suffix, "", limit);
-  return Join(name.substr(0, dot), suffix, name.substr(dot), limit);
+std::string WithSuffix(std::string_view name, std::string_view suffix, std::size_t limit,
+                       TMimeChar charset) {
+  const std::size_t dot = FindLastAsciiOf(name, ".", charset);
+  if (dot == std::string_view::npos || dot == 0) return Join(name, suffix, "", limit, charset);
+  return Join(name.substr(0, dot), suffix, name.substr(dot), limit, charset);
 }
 
 std::string ImageExtensionForType(std::string_view subtype) {
@@ -149,9 +177,10 @@ std::string ImageExtensionForType(std::string_view subtype) {
   return ".png";
 }
 
-std::string WithImageExtension(std::string_view name, std::string_view ext, std::size_t limit) {
-  if (IsImageExt(ExtensionOf(name))) return std::string(name);
-  return Join(name, "", ext, limit);
+std::string WithImageExtension(std::string_view name, std::string_view ext, std::size_t limit,
+                               TMimeChar charset) {
+  if (IsImageExt(ExtensionOf(name, charset))) return std::string(name);
+  return Join(name, "", ext, limit, charset);
 }
 
 std::string ExpandSnippet(std::string_view html_template, std::string_view name,

@@ -7,12 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "velchar.h"
+
 namespace quendrix {
+
+// Picture names are bytes of the system's charset (GetCurCP): an 8-bit code
+// page, or an East Asian one, whose names are read by characters, so that a
+// trail byte 0x5C (the second byte of 表 or ソ in Shift_JIS) is never taken
+// for "\" and no character is cut in half. Every function below takes that
+// charset, the system's by default.
 
 // The part of name from its last "." to the end, dot included, provided no
 // "\" or ":" follows that dot; empty otherwise.
 // ExtensionOf("photo.tar.gif") == ".gif"; ExtensionOf("a.b\\photo") == "".
-std::string ExtensionOf(std::string_view name);
+std::string ExtensionOf(std::string_view name, TMimeChar charset = GetCurCP());
 
 // Whether ext is one of .jpeg .jpg .jp2 .gif .bmp .tif .tiff .png, ignoring
 // ASCII case; the dot is required: IsImageExt(".Png"), not IsImageExt("png").
@@ -26,10 +34,11 @@ bool IsNoFileExt(std::string_view ext);
 inline constexpr std::size_t kMaxPictureName = 200;
 
 // A file name that stays inside the folder it is appended to, made from a
-// picture name taken from the mail (ANSI bytes). Rules, in order:
+// picture name taken from the mail (bytes of charset). Rules, in order:
 //  - only the text after the last "\" or "/" counts;
 //  - control bytes and the characters Windows names cannot hold (<>:"|?*),
-//    and "%" and "#" (which a browser reads as URL syntax) become "_";
+//    and "%" and "#" (which a browser reads as URL syntax) become "_"; so
+//    do the bytes of an East Asian name that form no character;
 //  - blanks and dots are trimmed from both ends of the stem (so "." and ".."
 //    are empty, and no name is hidden on POSIX) and of the extension;
 //  - a Windows device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any
@@ -41,13 +50,13 @@ inline constexpr std::size_t kMaxPictureName = 200;
 // SafePictureName("../../x.jpg", "p") == "x.jpg";
 // SafePictureName("CON.jpg", "p") == "_CON.jpg"; SafePictureName(".jpg", "p") == "p.jpg".
 std::string SafePictureName(std::string_view name, std::string_view fallback_stem,
-                            std::size_t limit = kMaxPictureName);
+                            std::size_t limit = kMaxPictureName, TMimeChar charset = GetCurCP());
 
 // A safe name with suffix put before its extension, the stem cut so that the
 // result fits limit bytes: WithSuffix("a.jpg", "-2") == "a-2.jpg";
 // WithSuffix("abcdef.jpg", "", 7) == "abc.jpg".
 std::string WithSuffix(std::string_view name, std::string_view suffix,
-                       std::size_t limit = kMaxPictureName);
+                       std::size_t limit = kMaxPictureName, TMimeChar charset = GetCurCP());
 
 // The image extension a picture of this image subtype is saved with when
 // its own name has none: ".jpg" for "jpeg", ".png" for "png" and for every
@@ -60,7 +69,7 @@ std::string ImageExtensionForType(std::string_view subtype);
 // stem cut so that the result fits limit bytes.
 // WithImageExtension("payload.exe", ".png") == "payload.exe.png".
 std::string WithImageExtension(std::string_view name, std::string_view ext,
-                               std::size_t limit = kMaxPictureName);
+                               std::size_t limit = kMaxPictureName, TMimeChar charset = GetCurCP());
 
 // The snippet for one picture: the first "%n" of the template replaced by
 // name, then the first "%f" of that result by path; both searches exact and

@@ -111,6 +111,8 @@ TEST(MimePartFields, SettersDeriveTheCodeFromTheText) {
   EXPECT_EQ(part.Charset(), "iso-8859-15");
   EXPECT_EQ(part.CharsetCode, ISO_8859_15);
   part.SetCharset("Shift_JIS");
+  EXPECT_EQ(part.CharsetCode, CP932);
+  part.SetCharset("hz-gb-2312");
   EXPECT_EQ(part.CharsetCode, ISO_8859_1);
 }
 

@@ -62,5 +62,33 @@ TEST(MimePartRfc2231, DecodePartHeaderNamesAPartFromTheExtendedForms) {
   }
 }
 
+// Names decode into the target charset, East Asian ones too, and the path
+// is cut at a backslash character, never at the trail byte 0x5C of 表 or ソ.
+TEST(MimePartRfc2231, EastAsianNamesKeepTrailBackslashes) {
+  const struct {
+    TMimeChar target;
+    const char* type;
+    const char* want;
+  } cases[] = {
+      {CP932, "Content-Type: image/png; name*=UTF-8''%E8%A1%A8%E3%82%BD.png",
+       "\x95\x5C\x83\x5C.png"},
+      {CP932, "Content-Type: image/png; name=\"=?shift_jis?B?lVyDXA==?=.png\"",
+       "\x95\x5C\x83\x5C.png"},
+      {CP932, "Content-Type: image/png; name=\"=?utf-8?B?QzpcZGlyXOihqA==?=.png\"", "\x95\x5C.png"},
+      {CP936, "Content-Type: image/png; name*=UTF-8''%E8%A1%A8.png", "\xB1\xED.png"},
+      {CP950, "Content-Type: image/png; name=\"=?big5?B?s1ylXA==?=.png\"", "\xB3\x5C\xA5\x5C.png"},
+      // Read as 8-bit text the same bytes end a folder name.
+      {CP1252, "Content-Type: image/png; name=\"=?windows-1252?B?lVyDXA==?=.png\"", ".png"},
+  };
+  for (const auto& c : cases) {
+    TMimePart part;
+    part.TargetCharset = c.target;
+    part.Headers.Add(c.type);
+    part.Headers.Add("Content-Disposition: attachment");
+    part.DecodePartHeader();
+    EXPECT_EQ(part.FileName, c.want) << c.type;
+  }
+}
+
 }  // namespace
 }  // namespace quendrix

@@ -83,6 +83,66 @@ TEST(PictureNameTest, LongNamesKeepTheirExtension) {
   EXPECT_EQ(SafePictureName("ab. .cdef.png", "p", 9), "ab.png");
 }
 
+// Names in the East Asian code pages are read by characters. 表, ソ and 能
+// end in the byte 0x5C in Shift_JIS, as 許 and 功 do in Big5 and many
+// characters in GBK: the name stays whole, nothing is cut off as a folder.
+TEST(PictureNameTest, EastAsianNamesAreReadByCharacters) {
+  const struct {
+    TMimeChar charset;
+    std::string name;
+    std::string safe;
+  } cases[] = {
+      {CP932, "\x95\x5C.png", "\x95\x5C.png"},                                  // 表.png
+      {CP932, "\x83\x5C\x83\x74\x83\x67.jpg", "\x83\x5C\x83\x74\x83\x67.jpg"},  // ソフト.jpg
+      {CP932, "\x94\x5C\x95\x5C.gif", "\x94\x5C\x95\x5C.gif"},                  // 能表.gif
+      {CP932, "..\\..\\\x95\x5C.png", "\x95\x5C.png"},                          // a real separator
+      {CP932, "\x95\x5C\\\x83\x5C.png", "\x83\x5C.png"},
+      {CP932, "\x95\x7C.png", "\x95\x7C.png"},  // 閏: a trail byte "|" is no pipe
+      {CP932, "\xB1\xB2.png", "\xB1\xB2.png"},  // half-width katakana stand alone
+      {CP932, "a\x95.png", "a_.png"},           // a lead byte before the dot
+      {CP932, "a\x95", "a_"},                   // and at the end
+      {CP932, "a\x95\\b.png", "a\x95\\b.png"},  // a表b.png
+      {CP932, "\x85\x40.png", "_.png"},         // a form without a character
+      {CP932, "a\xFD.png", "a_.png"},
+      {CP936, "\xB1\xED\x5C.png", "p.png"},                     // 表 then a real separator
+      {CP936, "\xC4\xDC\xB1\xED.png", "\xC4\xDC\xB1\xED.png"},  // 能表
+      {CP936, "\x81\x30\x81\x30.png", "_.png"},                 // GB18030's four-byte form
+      {CP950, "\xB3\x5C\xA5\x5C.png", "\xB3\x5C\xA5\x5C.png"},  // 許功
+      {CP949, "\xC7\xD1.png", "\xC7\xD1.png"},                  // 한
+      {CP932, "\x83\x5C.\x95\x5C", "\x83\x5C.\x95\x5C"},  // an extension of East Asian letters
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SafePictureName(c.name, "p", kMaxPictureName, c.charset), c.safe)
+        << ::testing::PrintToString(c.name);
+  // Read as 8-bit text the same bytes hold a backslash.
+  EXPECT_EQ(SafePictureName("\x95\x5C.png", "p", kMaxPictureName, CP1252), "p.png");
+  EXPECT_EQ(ExtensionOf("a.\x95\x5C", CP932), ".\x95\x5C");
+  EXPECT_EQ(ExtensionOf("a.\x95\x5C", CP1252), "");
+  EXPECT_EQ(ExtensionOf("\x95\x5C.png", CP932), ".png");
+}
+
+// A cut never splits a character, whatever its trail byte.
+TEST(PictureNameTest, EastAsianNamesAreCutBetweenCharacters) {
+  const std::string hyo = "\x95\x5C";  // 表
+  const std::string so = "\x83\x5C";   // ソ
+  const std::string ka = "\xB6";       // ｶ, one byte
+  EXPECT_EQ(SafePictureName(ka + hyo + so + ".png", "p", 8, CP932), ka + hyo + ".png");
+  EXPECT_EQ(SafePictureName(ka + hyo + so + ".png", "p", 6, CP932), ka + ".png");
+  EXPECT_EQ(SafePictureName(hyo + so + ".png", "p", 7, CP932), hyo + ".png");
+  EXPECT_EQ(WithSuffix(hyo + so + ".png", "-2", 9, CP932), hyo + "-2.png");
+  EXPECT_EQ(WithImageExtension(hyo + so + hyo, ".png", 9, CP932), hyo + so + ".png");
+  // Every cut of a long name of such characters ends on a character.
+  std::string long_name;
+  for (int i = 0; i < 150; ++i) long_name += i % 3 == 0 ? ka : i % 3 == 1 ? hyo : so;
+  for (std::size_t limit = 5; limit < 60; ++limit) {
+    const std::string safe = SafePictureName(long_name + ".jpg", "p", limit, CP932);
+    EXPECT_LE(safe.size(), limit);
+    EXPECT_TRUE(safe.ends_with(".jpg"));
+    EXPECT_EQ(CharsetConversion(safe, CP932, UTF_8).find("\xEF\xBF\xBD"), std::string::npos)
+        << limit;
+  }
+}
+
 TEST(PictureNameTest, SuffixGoesBeforeTheExtension) {
   EXPECT_EQ(WithSuffix("a.jpg", "-2"), "a-2.jpg");
   EXPECT_EQ(WithSuffix("picture6", "-2"), "picture6-2");
