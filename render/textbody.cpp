@@ -37,15 +37,15 @@ void EncodeQuotedPrintableBody(TMimePart& part, std::string_view bytes) {
   }
 }
 
-// How a charset marks the double-byte runs that the escape leaves alone.
-enum class TRuns { kNone, kEscapes, kShifts, kShiftsPerLine };
+// How a charset the library does not read marks the double-byte runs that
+// the escape leaves alone.
+enum class TRuns { kNone, kShifts, kShiftsPerLine };
 
-// ISO-2022-JP (-1, -2, -3) switches G0 with escapes; ISO-2022-KR shifts to
-// the set it designated once for the whole text; ISO-2022-CN (and -CN-EXT)
-// shifts too, but forgets its designations at every line end.
+// ISO-2022-KR shifts to the set it designated once for the whole text;
+// ISO-2022-CN (and -CN-EXT) shifts too, but forgets its designations at
+// every line end.
 TRuns RunsOf(std::string_view charset_name) {
   const std::string name = LowerCase(Trim(charset_name));
-  if (name.starts_with("iso-2022-jp")) return TRuns::kEscapes;
   if (name == "iso-2022-kr") return TRuns::kShifts;
   if (name.starts_with("iso-2022-cn")) return TRuns::kShiftsPerLine;
   return TRuns::kNone;
@@ -67,16 +67,6 @@ class TRunTracker {
       double_byte_ = false;
       if (runs_ == TRuns::kShiftsPerLine) designated_ = false;
       return false;
-    }
-    if (runs_ == TRuns::kEscapes && c == kEsc) {
-      const std::string_view rest = text.substr(i + 1);
-      if (rest.size() >= 2 && rest[0] == '$' &&
-          (rest[1] == '@' || rest[1] == 'A' || rest[1] == 'B'))
-        double_byte_ = true;
-      else if (rest.size() >= 3 && rest[0] == '$' && rest[1] == '(' && IsFinalByte(rest[2]))
-        double_byte_ = true;
-      else if (rest.size() >= 2 && rest[0] == '(' && IsFinalByte(rest[1]))
-        double_byte_ = false;
     }
     if (runs_ == TRuns::kShifts || runs_ == TRuns::kShiftsPerLine) {
       if (c == kEsc && text.substr(i + 1, 2) == "$)" && i + 3 < text.size() &&
@@ -109,6 +99,39 @@ std::string EscapeBytes(std::string_view text, TRuns runs, bool& changed) {
     }
     out += entity;
     changed = true;
+  }
+  return out;
+}
+
+// Text of an East Asian charset escaped character by character: only a
+// "<", ">" or "&" that stands for itself becomes a reference, so no byte of
+// a double-byte character is touched and nothing is lost. The bytes of
+// characters that browsers' ISO-2022-JP does not know (the sets of -1, -2
+// and -3, and unknown ones) are ASCII to them: a "<", ">" or "&" there
+// becomes a numeric reference of five bytes, an odd count that keeps the
+// rest of the run in step for a reader that knows the set.
+std::string EscapeCharacters(std::string_view text, TMimeChar charset, bool& changed) {
+  std::string out;
+  out.reserve(text.size());
+  TMultiByteReader reader(text, charset);
+  TMultiByteChar c;
+  while (reader.Next(c)) {
+    const std::string_view bytes = text.substr(c.At, c.Size);
+    if (c.Ascii && (c.Value == '<' || c.Value == '>' || c.Value == '&')) {
+      out += c.Value == '<' ? "&lt;" : c.Value == '>' ? "&gt;" : "&amp;";
+      changed = true;
+    } else if (!c.Agreed && bytes.find_first_of("<>&") != std::string_view::npos) {
+      for (const char b : bytes) {
+        const char* reference = b == '<' ? "&#60;" : b == '>' ? "&#62;" : b == '&' ? "&#38;" : "";
+        if (*reference != '\0')
+          out += reference;
+        else
+          out += b;
+      }
+      changed = true;
+    } else {
+      out += bytes;
+    }
   }
   return out;
 }
@@ -211,6 +234,11 @@ std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string
                            bool& changed) {
   if (charset == UCS_2 || charset == UCS_4)
     return EscapeWide(text, charset == UCS_2 ? 2 : 4, changed);
+  if (IsMultiByteCharset(charset)) return EscapeCharacters(text, charset, changed);
+  // A name of the ISO-2022-JP family that the library did not take for it
+  // (blanks around it): a viewer still may.
+  if (LowerCase(Trim(charset_name)).starts_with("iso-2022-jp"))
+    return EscapeCharacters(text, ISO_2022_JP, changed);
   if (charset != UTF_7) return EscapeBytes(text, RunsOf(charset_name), changed);
   // UTF-7 hides markup in its encoded runs: it is escaped as UTF-8.
   bool any = false;
