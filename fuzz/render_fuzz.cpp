@@ -12,7 +12,9 @@
 // - the new source lacks the marker, or renders again to anything but
 //   "unchanged";
 // - a converted text part, read in its charset, holds a "<" of the mail's
-//   text between its wrappers (outside an ISO-2022 double-byte run);
+//   text between its wrappers (outside an ISO-2022 double-byte run, as a
+//   browser reads ISO-2022-JP; an East Asian text also as the library
+//   reads it);
 // - rendering the same mail again into the same folder changes a file that
 //   is there, adds one, or names the pictures otherwise (the same bytes
 //   keep their file, and no file is ever written over).
@@ -219,8 +221,10 @@ std::optional<std::string> Render(const std::string& source, const TBkSettingFor
 }
 
 // An ISO-2022 text's double-byte runs, as a viewer reads them: in the JP
-// family from ESC $ @/A/B or ESC $ ( F to ESC ( F, in KR and CN from SO to
-// SI once ESC $ ) F named the set; none outlasts its line.
+// family as browsers do, from ESC $ @ or ESC $ B (or ESC ( I, half-width
+// katakana) to ESC ( B or ESC ( J, every other escape being none to them;
+// in KR and CN from SO to SI once ESC $ ) F named the set; none outlasts
+// its line.
 class TIso2022Runs {
  public:
   explicit TIso2022Runs(const std::string& charset) {
@@ -239,9 +243,8 @@ class TIso2022Runs {
       in_ = false;
       if (per_line_) named_ = false;
     } else if (jp_ && c == 0x1B) {
-      if (rest.starts_with("$@") || rest.starts_with("$A") || rest.starts_with("$B")) in_ = true;
-      if (rest.starts_with("$(") && final_at(2)) in_ = true;
-      if (rest.starts_with("(") && final_at(1)) in_ = false;
+      if (rest.starts_with("$@") || rest.starts_with("$B") || rest.starts_with("(I")) in_ = true;
+      if (rest.starts_with("(B") || rest.starts_with("(J")) in_ = false;
     } else if (shifts_) {
       if (c == 0x1B && rest.starts_with("$)") && final_at(2)) named_ = true;
       if (c == 0x0E && named_) in_ = true;
@@ -276,6 +279,14 @@ void CheckConvertedText(const TMimePart& part) {
   }
   if (charset == UCS_2 || charset == UCS_4 || charset == UTF_7)
     text = CharsetConversion(text, charset, UTF_8);
+  if (IsMultiByteCharset(charset)) {
+    const std::string read = CharsetConversion(text, charset, UTF_8);
+    const std::size_t from = read.find("<HTML><BODY><PRE>");
+    const std::size_t to = read.rfind("</PRE></BODY></HTML>");
+    if (from != std::string::npos && to != std::string::npos && to > from)
+      Check(read.substr(from + 17, to - from - 17).find('<') == std::string::npos,
+            "a converted East Asian text part, read in its charset, holds a \"<\"");
+  }
   const std::size_t open = text.find("<HTML><BODY><PRE>");
   if (open == std::string::npos) return;
   const std::size_t from = open + 17;
