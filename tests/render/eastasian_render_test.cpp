@@ -18,6 +18,8 @@
 namespace quendrix::testing {
 namespace {
 
+#ifndef _WIN32
+
 // A mail of one text part and one picture whose name the given header
 // lines carry.
 std::string MailWithPicture(const std::string& picture_headers) {
@@ -27,8 +29,6 @@ std::string MailWithPicture(const std::string& picture_headers) {
          picture_headers +
          "\r\nContent-Transfer-Encoding: base64\r\n\r\nR0lGODlhAQABAAAAACw=\r\n--b--\r\n";
 }
-
-#ifndef _WIN32
 
 // Plays a system code page for the life of the object.
 class CodePage {
