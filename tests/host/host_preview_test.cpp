@@ -82,6 +82,25 @@ const std::vector<PreviewCase>& Cases() {
        "</head><body>\xF2\xC1\xD3\xD3\xD7\xC5\xD4</body></html>\n",
        {"\xD0\xA0\xD0\xB0\xD1\x81\xD1\x81\xD0\xB2\xD0\xB5\xD1\x82"},
        {}},
+      {"east-asian-raw-header-bytes",
+       "From: \x8E\x52\x93\x63 <y@example.jp>\nSubject: \x1B$B<L??$G$9\x1B(B\n"
+       "Content-Type: text/plain; charset=Shift_JIS\n\n\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\n",
+       {"<td>\xE5\xB1\xB1\xE7\x94\xB0 &lt;y@example.jp&gt;</td>",
+        "<td>\xE5\x86\x99\xE7\x9C\x9F\xE3\x81\xA7\xE3\x81\x99</td>",
+        "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF"},
+       {}},
+      {"east-asian-encoded-words",
+       "From: a@example.org\nSubject: =?iso-2022-jp?B?GyRCPEw/PyRHJDkbKEI=?= =?gb2312?B?1dXGrA==?= "
+       "/ "
+       "=?big5?B?t9Ok+Q==?= / =?euc-kr?B?u+fB+A==?=\n\nHi.\n",
+       {"<td>\xE5\x86\x99\xE7\x9C\x9F\xE3\x81\xA7\xE3\x81\x99\xE7\x85\xA7\xE7\x89\x87 / "
+        "\xE7\x85\xA7\xE7\x89\x87 / \xEC\x82\xAC\xEC\xA7\x84</td>"},
+       {}},
+      {"unlabelled-html-names-east-asian-charset-in-meta",
+       "From: a@example.org\nContent-Type: text/html\n\n"
+       "<html><head><meta charset=\"euc-jp\"></head><body>\xC4\xAB\xC6\xFC</body></html>\n",
+       {"\xE6\x9C\x9D\xE6\x97\xA5"},
+       {}},
       {"unlabelled-utf8-text",
        "From: a@example.org\n\nna\xC3\xAFve caf\xC3\xA9\n",
        {"na\xC3\xAFve caf\xC3\xA9"},
