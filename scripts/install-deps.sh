@@ -3,7 +3,9 @@
 # and we are root. Anyone else gets told what to install.
 # wine32:i386 runs the 32-bit deliverable itself; it needs the i386
 # architecture, added once. chromium opens the demo's preview pages headless;
-# openssl signs the mails whose signatures must survive a render.
+# fonts-noto-cjk lets it draw Japanese, Chinese and Korean text in them (the
+# smaller fonts-ipafont has no Korean); openssl signs the mails whose
+# signatures must survive a render.
 #   scripts/install-deps.sh        what `make test` and `make demo` need
 #   scripts/install-deps.sh bench  that, and the 32-bit compiler, qemu-user and
 #                                  GMime (a peer to compare with) and GNU time
@@ -15,7 +17,7 @@
 set -eu
 PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 xvfb x11-apps \
-binutils-mingw-w64-i686 zip unzip chromium python3 openssl"
+binutils-mingw-w64-i686 zip unzip chromium fonts-noto-cjk python3 openssl"
 for extra in "$@"; do
   case "$extra" in
     fuzz) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
