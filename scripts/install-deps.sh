@@ -3,7 +3,9 @@
 # and we are root. Anyone else gets told what to install.
 # wine32:i386 runs the 32-bit deliverable itself; it needs the i386
 # architecture, added once. chromium opens the demo's preview pages headless;
-# openssl signs the mails whose signatures must survive a render.
+# openssl signs the mails whose signatures must survive a render. locales
+# gives the Western locale (en_US.UTF-8) under which wine plays a Windows
+# whose ANSI code page is 1252, as the crosscheck needs.
 #   scripts/install-deps.sh        what `make test` and `make demo` need
 #   scripts/install-deps.sh bench  that, and the 32-bit compiler, qemu-user and
 #                                  GMime (a peer to compare with) and GNU time
@@ -15,7 +17,7 @@
 set -eu
 PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 xvfb x11-apps \
-binutils-mingw-w64-i686 zip unzip chromium python3 openssl"
+binutils-mingw-w64-i686 zip unzip chromium python3 openssl locales"
 for extra in "$@"; do
   case "$extra" in
     fuzz) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
@@ -47,6 +49,18 @@ if [ -n "$missing" ]; then
   fi
   echo "installing:$missing"
   apt_install $missing
+fi
+
+# The Western locale the crosscheck runs wine under; generated once, where
+# only root can write the locale archive.
+WESTERN_LOCALE=en_US.UTF-8
+if ! LC_ALL=$WESTERN_LOCALE locale -k charmap 2>/dev/null | grep -q UTF-8; then
+  if is_root; then
+    echo "install-deps.sh: generating the locale $WESTERN_LOCALE" >&2
+    localedef -i en_US -f UTF-8 "$WESTERN_LOCALE"
+  else
+    echo "install-deps.sh: the locale $WESTERN_LOCALE is missing (generate it as root)" >&2
+  fi
 fi
 
 # wine's 32-bit loader is itself an i386 program: if it runs, the kernel
