@@ -117,15 +117,19 @@ def plugin_copy(build_folder, module, folder, ini):
 def render(command, env, plugin, temp, out, args, mails):
     run = subprocess.run(command + ["--plugin", plugin, "--temp", temp, "--out", out] + args
                          + ["render"] + mails, capture_output=True, timeout=1800, env=env)
-    sys.stderr.buffer.write(run.stderr)
     failed = run.returncode != 0 or b"message:" in run.stderr
     if failed:
+        sys.stdout.flush()
+        sys.stderr.buffer.write(run.stderr)
         print(f"{command[-1]} exited with {run.returncode}; its messages are above")
     return not failed
 
 
 def normalized(data, temp_prefixes):
-    """The rendered mail with what may differ between runs made alike."""
+    """The rendered mail with what may differ between runs made alike. The
+    temporary folders differ in length, so quoted-printable text breaks its
+    lines elsewhere: soft line breaks are joined first."""
+    data = data.replace(b"=\r\n", b"")
     for prefix in temp_prefixes:
         data = data.replace(prefix.encode(), b"TEMP/")
     data = re.sub(rb"(?m)^Date:.*$", b"Date: DATE", data)
