@@ -35,11 +35,13 @@ win32:
 	cmake --build --preset win32 -j $(JOBS)
 	scripts/run-win32-tests.sh
 
-# The Windows hosts and DLLs render the samples as the Linux ones do.
-crosscheck:
+# The Windows hosts and DLLs render the samples and accented picture names as
+# the Linux ones do, under wine's C.UTF-8 and a Western locale (code page
+# 1252); CROSSCHECK_LOCALES="--locale NAME:CODEPAGE ..." picks others.
+crosscheck: deps
 	cmake --preset linux
 	cmake --build --preset linux -j $(JOBS) --target quendrix-host
-	scripts/with-wine.sh python3 scripts/check-windows-renders.py $(SAMPLES)
+	scripts/with-wine.sh python3 scripts/check-windows-renders.py $(CROSSCHECK_LOCALES) $(SAMPLES)
 
 demo: deps
 	cmake --preset linux

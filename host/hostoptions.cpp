@@ -145,8 +145,8 @@ Options (a value may also follow '=': --out=FILE):
                        the open-mail callback.
   --trace-calls        Print each call of the plug-in into the host on
                        standard error: "call: BKA_GetSource".
-  --close-messages     Test mode: close every message box as soon as it
-                       shows (its text is still reported); setup presses OK.
+  --close-messages     Test mode for setup: press OK in the settings dialog
+                       as soon as it shows.
   --help               This text.
 
 The plug-in keeps its settings beside its module, named after it:
@@ -158,7 +158,8 @@ QUENDRIX_ANSI_CODEPAGE names the ANSI code page the plug-in assumes on
 systems that have none (default 1252; 936 for GBK). Windows uses its own.
 
 Standard error gets "message: TEXT" for each message box the plug-in shows,
-and one line per mail: "rendered: MAIL", "unchanged: MAIL", or "failed: MAIL"
+with a display or without; no box waits for a click: each is answered as by
+pressing OK, so a render goes on. One line per mail follows: "rendered: MAIL", "unchanged: MAIL", or "failed: MAIL"
 when a message box was shown while it was rendered (a mail of an mbox
 archive is named ARCHIVE#N).
 

@@ -265,3 +265,13 @@ void StopPressingOk() {
 }
 
 }  // namespace quendrix::host
+
+// The plug-in's message boxes come here instead of the system (see
+// platform.h): each is reported and answered at once, as a user pressing OK
+// would, so nothing waits for a click and nothing is lost without a display.
+extern "C" __declspec(dllexport) void WINAPI QUENDRIX_MessageBox(const char* ansi_text) {
+  const std::string text = ansi_text != nullptr ? ansi_text : "";
+  quendrix::host::Host().messages.push_back(text);
+  std::fprintf(stderr, "message: %s\n", quendrix::platform::MessageTextToUtf8(text).c_str());
+  std::fflush(stderr);
+}

@@ -122,7 +122,8 @@ int Run(const HostOptions& options) {
   }
   Host().temp_folder = temp;
   SetUpHost(options);
-  WatchMessageBoxes(options.close_messages);
+  // A render runs unattended: any box that still shows is answered at once.
+  WatchMessageBoxes(options.close_messages || options.command == HostCommand::HC_RENDER);
   const std::string path = options.plugin ? *options.plugin : DefaultPlugIn();
   std::string error;
   bool refused = false;

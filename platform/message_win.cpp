@@ -20,7 +20,17 @@ std::string MessageTextToUtf8(const std::string& ansi_text) {
 }
 
 namespace detail {
+// A program that exports the handler (the stand-in host, which runs without
+// anyone to click and often without a display) takes every box itself; the
+// mail program exports none, and its user gets the system's box.
 void ShowMessageBox(const std::string& ansi_text) {
+  using Handler = void(WINAPI*)(const char*);
+  const auto handler = reinterpret_cast<Handler>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), kMessageBoxHandlerName)));
+  if (handler != nullptr) {
+    handler(ansi_text.c_str());
+    return;
+  }
   MessageBoxA(nullptr, ansi_text.c_str(), "Quendrix", MB_OK | MB_TASKMODAL);
 }
 }  // namespace detail

@@ -42,9 +42,10 @@ void SetMessageSink(MessageSink sink);
 // code page is read as itself. Bytes the code page lacks become '?'.
 std::string MessageTextToUtf8(const std::string& ansi_text);
 // The name of the handler a program exports to receive every message box of
-// its modules on POSIX (there is no system message box there):
+// its modules instead of the system (on POSIX there is no message box):
 //   extern "C" void QUENDRIX_MessageBox(const char* ansi_text);
-// Without one, the text goes to standard error.
+// (stdcall on 32-bit Windows, like the host's functions). Without one, the
+// text goes to standard error on POSIX and into a message box on Windows.
 inline constexpr const char* kMessageBoxHandlerName = "QUENDRIX_MessageBox";
 
 // --- INI profile --------------------------------------------------------

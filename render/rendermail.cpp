@@ -9,6 +9,7 @@
 #include "platform.h"
 #include "renderstate.h"
 #include "rendertexts.h"
+#include "snippetcharset.h"
 #include "strutil.h"
 #include "xface.h"
 
@@ -77,13 +78,14 @@ void AddHtmlPart(TMimeMess& mess, const TRootType& type, const TRenderState& sta
   if (!type.Is("multipart", "mixed")) WrapRoot(mess);
   TMimePart* container = mess.AddPartMultipart("related", &mess.MessagePart);
   TMimePart* html = mess.AddPart(container);
+  const std::string charset = HostCharset(blocks);
   // append rather than "..." + text: GCC 12 for i686 warns of a false overlap there.
-  html->Headers.Add(std::string("Content-type: text/html; charset=").append(HostCharset(blocks)));
+  html->Headers.Add(std::string("Content-type: text/html; charset=").append(charset));
   html->Headers.Add("Content-Transfer-Encoding: 8bit");
   html->Headers.Add("Content-Disposition: inline");
   html->Headers.Add("Content-Description: HTML (Quendrix)");
   html->PartBody.Add("<BODY><HTML>");
-  html->PartBody.Add(state.Html);
+  html->PartBody.Add(SnippetsInCharset(state.Html, charset));
   html->PartBody.Add("</HTML></BODY>");
 }
 

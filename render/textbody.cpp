@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "snippetcharset.h"
 #include "strutil.h"
 #include "velchar.h"
 #include "velcode.h"
@@ -252,10 +253,8 @@ std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string
 // Viewers take every label that names UTF-7 as UTF-7 ("unicode-1-1-utf-7",
 // "x-unicode-2-0-utf-7"), although the model reads some of them as UCS-2.
 TMimeChar TextCharsetOf(const TMimePart& part) {
-  const std::string name = UpperCase(part.Charset());
-  if (name.find("UTF-7") != std::string::npos || name.find("UTF7") != std::string::npos)
-    return UTF_7;
-  return part.CharsetCode;
+  const TMimeChar charset = CharsetOfLabel(part.Charset());
+  return charset == UTF_7 ? UTF_7 : part.CharsetCode;
 }
 
 std::string AsciiInCharset(std::string_view ascii, TMimeChar charset) {

@@ -1,5 +1,6 @@
 // Plain text shown as HTML, and the collected pictures put into an HTML part.
 #include "renderstate.h"
+#include "snippetcharset.h"
 #include "strutil.h"
 #include "textbody.h"
 #include "velcode.h"
@@ -128,12 +129,8 @@ void TRenderState::InsertHtml(TMimePart& Sender) {
     Sender.EncodePart();
     return;
   }
-  // ISO_8859_1 also stands for every charset the model does not know (GBK
-  // among them): the ANSI bytes are then kept as they are.
   std::string text = DecodeTextBody(Sender);
-  text += Sender.CharsetCode == ISO_8859_1
-              ? Html
-              : CharsetConversion(Html, Sender.TargetCharset, TextCharsetOf(Sender));
+  text += SnippetsInCharset(Html, Sender.Charset());
   EncodeTextBody(Sender, text);
 }
 

@@ -5,7 +5,9 @@
 # architecture, added once. chromium opens the demo's preview pages headless;
 # fonts-noto-cjk lets it draw Japanese, Chinese and Korean text in them (the
 # smaller fonts-ipafont has no Korean); openssl signs the mails whose
-# signatures must survive a render.
+# signatures must survive a render. locales gives the Western locale
+# (en_US.UTF-8) under which wine plays a Windows whose ANSI code page is
+# 1252, as the crosscheck needs.
 #   scripts/install-deps.sh        what `make test` and `make demo` need
 #   scripts/install-deps.sh bench  that, and the 32-bit compiler, qemu-user and
 #                                  GMime (a peer to compare with) and GNU time
@@ -17,7 +19,7 @@
 set -eu
 PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 xvfb x11-apps \
-binutils-mingw-w64-i686 zip unzip chromium fonts-noto-cjk python3 openssl"
+binutils-mingw-w64-i686 zip unzip chromium fonts-noto-cjk python3 openssl locales"
 for extra in "$@"; do
   case "$extra" in
     fuzz) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
@@ -49,6 +51,18 @@ if [ -n "$missing" ]; then
   fi
   echo "installing:$missing"
   apt_install $missing
+fi
+
+# The Western locale the crosscheck runs wine under; generated once, where
+# only root can write the locale archive.
+WESTERN_LOCALE=en_US.UTF-8
+if ! LC_ALL=$WESTERN_LOCALE locale -k charmap 2>/dev/null | grep -q UTF-8; then
+  if is_root; then
+    echo "install-deps.sh: generating the locale $WESTERN_LOCALE" >&2
+    localedef -i en_US -f UTF-8 "$WESTERN_LOCALE"
+  else
+    echo "install-deps.sh: the locale $WESTERN_LOCALE is missing (generate it as root)" >&2
+  fi
 fi
 
 # wine's 32-bit loader is itself an i386 program: if it runs, the kernel

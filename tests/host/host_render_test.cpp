@@ -74,6 +74,25 @@ TEST_F(HostTest, APictureThatCannotBeWrittenFailsTheMailWithItsMessage) {
   EXPECT_EQ(run.out, Read(mail));
 }
 
+TEST_F(HostTest, AMessageNeitherWaitsNorGetsLostWithOrWithoutADisplay) {
+  // No --close-messages: a box that waited for a click would stop the run,
+  // and without a display the system shows none.
+  MakeFolder(TempFolder() + kSeparator + "sunrise.png");
+  const std::string mail = Sample("multipart-two-picture-attachments.eml");
+  for (const bool display : {true, false}) {
+    SCOPED_TRACE(display ? "with the display" : "without a display");
+    const ProgramResult run =
+        RunProgram(kHostProgram, {"--temp", TempFolder(), "render", mail}, "", work_,
+                   display ? std::vector<std::string>{} : std::vector<std::string>{"DISPLAY"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    const std::string message = "message: Error in refresh mail!\n";
+    const std::size_t first = run.err.find(message);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(message, first + 1), std::string::npos) << "reported twice: " << run.err;
+    EXPECT_TRUE(Contains(run.err, "failed: " + mail)) << run.err;
+  }
+}
+
 TEST_F(HostTest, AUuPictureThatCannotBeWrittenShowsTheChineseMessage) {
   MakeFolder(TempFolder() + kSeparator + "checker.gif");
   const ProgramResult run = Host({"render", Sample("plain-text-uu-gif.eml")});

@@ -14,8 +14,11 @@ struct ProgramResult {
 };
 
 // Runs program with args (no shell in between), standard input reading
-// input, standard output and error caught in files under work_folder.
+// input, standard output and error caught in files under work_folder. The
+// program gets this process's environment less the variables named in
+// unset (DISPLAY: a program under wine then has no display).
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input, const std::string& work_folder);
+                         const std::string& input, const std::string& work_folder,
+                         const std::vector<std::string>& unset = {});
 
 }  // namespace quendrix::testing

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include "platform.h"
 #include "run_program.h"
 
@@ -10,8 +12,26 @@ extern char** environ;
 
 namespace quendrix::testing {
 
+namespace {
+
+std::vector<char*> EnvironmentWithout(const std::vector<std::string>& unset) {
+  std::vector<char*> kept;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    bool drop = false;
+    for (const std::string& gone : unset) drop = drop || name == gone;
+    if (!drop) kept.push_back(*entry);
+  }
+  kept.push_back(nullptr);
+  return kept;
+}
+
+}  // namespace
+
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input, const std::string& work_folder) {
+                         const std::string& input, const std::string& work_folder,
+                         const std::vector<std::string>& unset) {
   const std::string in_path = work_folder + "/stdin.txt";
   const std::string out_path = work_folder + "/stdout.txt";
   const std::string err_path = work_folder + "/stderr.txt";
@@ -28,7 +48,9 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   argv.push_back(nullptr);
   ProgramResult result;
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  std::vector<char*> envp = EnvironmentWithout(unset);
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return result;
   int status = 0;

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform.h"
 #include "run_program.h"
 
@@ -31,10 +33,29 @@ HANDLE OpenInherited(const std::string& path, bool write) {
                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// This process's environment block less the variables named in unset
+// (names ignore case, as Windows has them).
+std::string EnvironmentWithout(const std::vector<std::string>& unset) {
+  std::string block;
+  char* strings = GetEnvironmentStringsA();
+  for (const char* entry = strings; entry != nullptr && *entry != '\0';
+       entry += std::strlen(entry) + 1) {
+    const std::string text(entry);
+    const std::string name = text.substr(0, text.find('=', 1));
+    bool drop = false;
+    for (const std::string& gone : unset) drop = drop || lstrcmpiA(name.c_str(), gone.c_str()) == 0;
+    if (!drop) block.append(text).push_back('\0');
+  }
+  if (strings != nullptr) FreeEnvironmentStringsA(strings);
+  block.push_back('\0');
+  return block;
+}
+
 }  // namespace
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input, const std::string& work_folder) {
+                         const std::string& input, const std::string& work_folder,
+                         const std::vector<std::string>& unset) {
   const std::string in_path = work_folder + "\\stdin.txt";
   const std::string out_path = work_folder + "\\stdout.txt";
   const std::string err_path = work_folder + "\\stderr.txt";
@@ -55,8 +76,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
   if (job) SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-  const BOOL started = CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
+  std::string environment = EnvironmentWithout(unset);
+  const BOOL started =
+      CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                     environment.data(), nullptr, &startup, &process);
   if (started) {
     if (job) AssignProcessToJobObject(job, process.hProcess);
     ResumeThread(process.hThread);

@@ -1,0 +1,89 @@
+#include "snippetcharset.h"
+
+#include <cstdint>
+
+#include "platform.h"
+#include "strutil.h"
+
+namespace quendrix {
+
+namespace {
+
+// The labels the model reads as ISO_8859_1 because they name it, rather
+// than because it does not know them.
+bool NamesLatin1(std::string_view name) {
+  const std::string label = UpperCase(Trim(name));
+  return label == "ISO-8859-1" || label == "ISO_8859-1" || label == "LATIN1" ||
+         label == "ISO8859-1";
+}
+
+// Plain text turned into HTML keeps its label, most often US-ASCII.
+bool NamesAscii(std::string_view name) {
+  const std::string label = UpperCase(Trim(name));
+  return label == "US-ASCII" || label == "ASCII" || label == "ANSI_X3.4-1968";
+}
+
+// The system's code page as a set of the model, where the model has one:
+// every code page without a table of its own stands as CP1252 there, and
+// its bytes read as CP1252 would come out as other characters.
+bool SystemCharset(TMimeChar& charset) {
+  const std::uint32_t code_page = platform::AnsiCodePage();
+  charset = MimeCharOfCodePage(code_page);
+  return charset != CP1252 || code_page == 1252;
+}
+
+// Whether the set to holds the one character of unit (UCS-2): it comes
+// back from to as itself.
+bool Holds(std::string_view unit, TMimeChar to) {
+  return CharsetConversion(CharsetConversion(unit, UCS_2, to), to, UCS_2) == unit;
+}
+
+// ansi written in to, each character >= 128 a reference when ascii_only.
+std::string Referenced(std::string_view ansi, TMimeChar from, TMimeChar to, bool ascii_only) {
+  const std::string wide = CharsetConversion(ansi, from, UCS_2);
+  std::string out;
+  // Characters the target holds go over in runs, so that a charset that
+  // shifts between sets shifts once per run, not once per character.
+  std::string run;
+  for (std::size_t at = 0; at + 1 < wide.size(); at += 2) {
+    const std::string_view unit = std::string_view(wide).substr(at, 2);
+    const unsigned value = static_cast<unsigned char>(unit[0]) |
+                           static_cast<unsigned>(static_cast<unsigned char>(unit[1])) << 8;
+    if (value < 0x80 || (!ascii_only && Holds(unit, to))) {
+      run += unit;
+      continue;
+    }
+    out += CharsetConversion(run, UCS_2, to);
+    run.clear();
+    // append rather than "..." + text: GCC 12 for i686 warns of a false overlap there.
+    out += CharsetConversion(std::string("&#").append(std::to_string(value)).append(";"),
+                             ISO_8859_1, to);
+  }
+  out += CharsetConversion(run, UCS_2, to);
+  return out;
+}
+
+}  // namespace
+
+TMimeChar CharsetOfLabel(std::string_view name) {
+  const std::string label = UpperCase(name);
+  if (label.find("UTF-7") != std::string::npos || label.find("UTF7") != std::string::npos)
+    return UTF_7;
+  return GetCPFromID(name);
+}
+
+std::string WithCharacterReferences(std::string_view ansi, TMimeChar from, TMimeChar to) {
+  return Referenced(ansi, from, to, false);
+}
+
+std::string SnippetsInCharset(std::string_view ansi_html, std::string_view charset_name) {
+  TMimeChar system = CP1252;
+  if (!SystemCharset(system)) return std::string(ansi_html);
+  const TMimeChar target = CharsetOfLabel(charset_name);
+  if (target != ISO_8859_1 || NamesLatin1(charset_name))
+    return Referenced(ansi_html, system, target, false);
+  if (NamesAscii(charset_name)) return Referenced(ansi_html, system, ISO_8859_1, true);
+  return std::string(ansi_html);
+}
+
+}  // namespace quendrix
