@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -37,6 +38,16 @@ std::string SameNamePictures(const std::string& name, int count) {
   return mail + "--b--\r\n";
 }
 
+// A folder made outside the test's own, gone when the test ends however it ends.
+struct RemovedAtEnd {
+  std::filesystem::path path;
+  ~RemovedAtEnd() {
+    std::error_code left;
+    std::filesystem::remove_all(path, left);
+    EXPECT_FALSE(left) << "could not remove " << path.string() << ": " << left.message();
+  }
+};
+
 class HostilePicturesTest : public RenderTest {
  protected:
   void RenderText(const std::string& mail) {
@@ -51,6 +62,7 @@ TEST_F(HostilePicturesTest, LongEightBitNamesTwiceEnd) {
   // A short folder: the names may take their full length.
   folder_ = std::filesystem::path(::testing::TempDir()) /
             ("qlong" + std::to_string(std::random_device{}() % 100000));
+  const RemovedAtEnd short_folder{folder_};
   std::filesystem::create_directories(folder_);
   host_.TempFolder =
       folder_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
@@ -59,7 +71,6 @@ TEST_F(HostilePicturesTest, LongEightBitNamesTwiceEnd) {
   const Names files = FolderEntries();
   std::map<std::string, std::string> bytes_of;
   for (const std::string& file : files) bytes_of[file] = Picture(file);
-  std::filesystem::remove_all(folder_);
   folder_ = base_;
   // Windows names are the 8-bit ones and fit; under wine the Unix file
   // system below may still refuse their UTF-8 form, which is reported.
@@ -78,6 +89,17 @@ TEST_F(HostilePicturesTest, LongEightBitNamesTwiceEnd) {
   EXPECT_NE(pictures_read[0], pictures_read[1]);
 }
 
+// Windows makes no folder of MAX_PATH - 12 (248) characters or more, and
+// MinGW's directory listing, behind std::filesystem, reads past its buffer
+// for a folder beyond MAX_PATH. Wine makes such folders all the same, so on
+// Windows this test keeps its own folders below that length, as Windows
+// would; elsewhere there is no such limit.
+#ifdef _WIN32
+constexpr std::size_t kLongestFolder = 260 - 12 - 1;
+#else
+constexpr std::size_t kLongestFolder = std::numeric_limits<std::size_t>::max();
+#endif
+
 // Every folder length, from short to beyond what Windows takes, and names of
 // 8-bit, ASCII and mixed letters: the render always ends, with one file per
 // picture or with the error message.
@@ -88,6 +110,7 @@ TEST_F(HostilePicturesTest, UniqueNamesEndForEveryFolderLength) {
     std::filesystem::path folder = base_ / "s";
     for (std::size_t length = folder.string().size(); length < depth; length += 50)
       folder /= std::string(48, 'f');
+    if (folder.native().size() > kLongestFolder) continue;
     // Windows may refuse the deepest folders themselves.
     std::error_code refused;
     std::filesystem::create_directories(folder, refused);

@@ -52,8 +52,10 @@ class RenderTest : public ::testing::Test {
     platform::SetMessageSink(nullptr);
     EXPECT_TRUE(host_.Errors.empty()) << host_.Errors.front();
     EXPECT_TRUE(host_.Leaked().empty()) << host_.Leaked().front();
-    std::error_code ignored;
-    std::filesystem::remove_all(base_, ignored);
+    // A test leaves nothing behind in the temporary folder.
+    std::error_code left;
+    std::filesystem::remove_all(base_, left);
+    EXPECT_FALSE(left) << "could not remove " << base_.string() << ": " << left.message();
   }
 
   void Render(const std::string& sample) {
