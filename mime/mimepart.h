@@ -100,8 +100,9 @@ class TMimePart {
   bool AttachInside() const { return attach_inside_; }
 
   // Store the text and derive its code. SetPrimary("textual") gives MP_TEXT,
-  // SetPrimary("") MP_BINARY; SetEncoding("x-uuencode") gives ME_UU and
-  // SetEncoding("binary") ME_7BIT; SetCharset maps through GetCPFromID.
+  // SetPrimary("") MP_BINARY; SetEncoding("x-uuencode"), "uuencode", "uue"
+  // and "x-uue" (any case) give ME_UU, SetEncoding("binary") ME_7BIT;
+  // SetCharset maps through GetCPFromID.
   void SetPrimary(std::string_view value);
   void SetEncoding(std::string_view value);
   void SetCharset(std::string_view value);
@@ -185,7 +186,7 @@ class TMimePart {
 
   // Fills DecodedLines from PartBody (position 0). Text parts are converted
   // from CharsetCode to TargetCharset; 7bit and 8bit bodies come out as
-  // their lines each followed by CR LF.
+  // their lines each followed by CR LF; UU bodies as DecodeUULines gives.
   void DecodePart();
   // DecodePart into storage's memory: its bytes are dropped and its capacity
   // used again, so that a caller decoding parts one after another can hand
@@ -284,6 +285,13 @@ void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out)
 // converted from its charset into target. Empty when the line has none.
 // GetExtendedParameter("x; filename*=UTF-8''a%20b.jpg", "filename", UTF_8) == "a b.jpg".
 std::string GetExtendedParameter(std::string_view line, std::string_view name, TMimeChar target);
+
+// The bytes of the lines of a UU body. A data line shorter than a full one
+// (61 characters for 45 bytes) may have lost its trailing blanks in
+// transport, blanks being UU's zero: the characters its length character
+// asks for and that are missing count as zero, also when none is left
+// ("M" alone is 45 zero bytes). Header, trailer and blank lines give nothing.
+std::string DecodeUULines(const TLineList& lines);
 
 // A fresh multipart boundary of 34 characters: 8 upper-case hex digits of
 // the tick count, "_", 8 of a random number, "_Veltran_boundary". Waits for

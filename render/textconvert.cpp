@@ -64,8 +64,11 @@ void EscapeBody(TMimePart& part) {
 // otherwise show the mail's markup live.
 void RecodeAsBase64(TMimePart& part) {
   std::string bytes;
-  for (std::string_view line : part.PartBody)
-    bytes += part.EncodingCode == ME_UU ? DecodeUU(line) : DecodeXX(line);
+  if (part.EncodingCode == ME_UU) {
+    bytes = DecodeUULines(part.PartBody);
+  } else {
+    for (std::string_view line : part.PartBody) bytes += DecodeXX(line);
+  }
   part.SetEncoding("base64");
   const int index = IndexByBegin("CONTENT-TRANSFER-ENCODING", part.Headers);
   if (index >= 0)
