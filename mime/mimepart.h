@@ -151,8 +151,11 @@ class TMimePart {
   // Parses Lines into Headers, the content fields, PrePart, PartBody and a
   // new subtree (the old one is destroyed); Lines is kept, DecodedLines is
   // left empty. Each part remembers the lines it was read from, for
-  // ComposeParts. Body lines lose trailing blanks; bodies lose leading and
-  // trailing blank lines. A multipart's epilogue lands in PartBody. A part
+  // ComposeParts. Body lines lose trailing blanks; bodies lose trailing
+  // blank lines, and start right after the blank line that ends the header
+  // (a second one is the body's first line); an epilogue and an embedded
+  // message lose leading blank lines too. A multipart's epilogue lands in
+  // PartBody. A part
   // that may get no children (CanSubPart false, or kMaxPartNesting reached)
   // but is multipart or message keeps its whole body text in PartBody and
   // gets PrimaryCode MP_BINARY, so that nothing splits or converts it and

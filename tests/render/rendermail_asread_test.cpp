@@ -123,6 +123,19 @@ TEST_F(RenderAsReadTest, AnRfc2231NameNamesThePicture) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"sun and sea.gif"});
 }
 
+// A BinHex picture sent without a transfer encoding: its body starts with
+// an empty line, which the picture file holds like every other.
+TEST_F(RenderAsReadTest, AnEmptyFirstBodyLineReachesThePictureFile) {
+  const std::string mail = ReadSample("binhex-png-loses-first-empty-line.eml");
+  const std::string head = "filename=\"beach.png\"\r\n\r\n";
+  const std::size_t start = mail.find(head) + head.size();
+  const std::string body = mail.substr(start, mail.find("--hqx--") - start);
+  ASSERT_EQ(body.rfind("\r\n(This file", 0), 0u);
+  RenderText(mail);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"beach.png"});
+  EXPECT_EQ(Picture("beach.png"), body);
+}
+
 #ifndef _WIN32
 
 // Runs a shell command line; true when it ended with status 0.
