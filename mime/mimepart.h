@@ -285,7 +285,10 @@ void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out)
 // form of RFC 2231: name*=charset'language'%XX..., or continued over
 // sections name*0, name*1, ... (each with a "*" of its own when it holds
 // escapes), joined in section order, the escapes decoded and the text
-// converted from its charset into target. Empty when the line has none.
+// converted from its charset into target. Empty when the line has none, or
+// when its value is broken: a section missing (filename*1 without
+// filename*0), or nothing left once decoded. A caller then takes the plain
+// parameter beside it.
 // GetExtendedParameter("x; filename*=UTF-8''a%20b.jpg", "filename", UTF_8) == "a b.jpg".
 std::string GetExtendedParameter(std::string_view line, std::string_view name, TMimeChar target);
 

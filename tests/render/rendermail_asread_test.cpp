@@ -123,6 +123,52 @@ TEST_F(RenderAsReadTest, AnRfc2231NameNamesThePicture) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"sun and sea.gif"});
 }
 
+// The form of RFC 2231 wins over the plain filename beside it, in any order
+// and folding; a broken one gives way to the plain one.
+TEST_F(RenderAsReadTest, AnRfc2231NameWinsOverThePlainOneBesideIt) {
+  const struct {
+    const char* disposition;
+    const char* name;
+  } cases[] = {
+      {"attachment; filename=\"plain.gif\"; filename*=UTF-8''sun%20and%20sea.gif",
+       "sun and sea.gif"},
+      {"attachment; filename*=UTF-8''sun%20and%20sea.gif; filename=\"plain.gif\"",
+       "sun and sea.gif"},
+      {"attachment;\r\n filename=\"plain.gif\";\r\n filename*=iso-8859-1'en'sun%20and%20sea.gif",
+       "sun and sea.gif"},
+      {"attachment; filename*0*=UTF-8''sun%20and; filename*1=\" sea.gif\"; filename=\"plain.gif\"",
+       "sun and sea.gif"},
+      {"attachment; filename=\"plain.gif\";\r\n\tfilename*1=\" "
+       "sea.gif\";\r\n\tfilename*0*=UTF-8''sun%20and",
+       "sun and sea.gif"},
+      {"attachment;\r\n filename*0=\"sun and\";\r\n filename*1=\" sea.gif\";\r\n "
+       "filename=\"plain.gif\"",
+       "sun and sea.gif"},
+      // Broken: section 0 is missing; nothing left once decoded.
+      {"attachment; filename*1=\" sea.gif\"; filename=\"plain.gif\"", "plain.gif"},
+      {"attachment; filename=\"plain.gif\"; filename*=UTF-8''", "plain.gif"},
+  };
+  const std::string plain = "Content-Disposition: attachment; filename=\"p.gif\"";
+  const std::string type = "Content-Type: image/gif; name=\"p.gif\"";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.disposition);
+    std::string mail = MailWithPicture("");
+    mail.replace(mail.find(plain), plain.size(),
+                 std::string("Content-Disposition: ") + c.disposition);
+    mail.replace(mail.find(type), type.size(), "Content-Type: image/gif");
+    RenderText(mail);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{c.name});
+    std::filesystem::remove(folder_ / c.name);
+  }
+}
+
+// A camera's name in plain form, the sender's own in the form of RFC 2231.
+TEST_F(RenderAsReadTest, TheRfc2231NameOfTheFixtureNamesThePicture) {
+  RenderText(ReadSample("rfc2231-name-loses-to-plain-filename.eml"));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"harbour at dusk.jpg"});
+  EXPECT_TRUE(Picture("harbour at dusk.jpg") == ReadSample("pictures/harbour.jpg"));
+}
+
 // A BinHex picture sent without a transfer encoding: its body starts with
 // an empty line, which the picture file holds like every other.
 TEST_F(RenderAsReadTest, AnEmptyFirstBodyLineReachesThePictureFile) {
