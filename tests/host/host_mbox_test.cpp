@@ -97,7 +97,8 @@ TEST_F(HostMboxTest, AFromFieldWithBlanksBeforeItsColonIsAMail) {
 // mark stays first. Only envelope lines part mails, so the second mail's
 // "From  :" field stays in it.
 TEST_F(HostMboxTest, AnArchiveAfterAByteOrderMarkIsRenderedAndKeepsTheMark) {
-  const std::string box = Sample("bom-before-mbox-envelope-refused.mbox");
+  const std::string box =
+      Sample(std::string("archives") + kSeparator + "bom-before-mbox-envelope-refused.mbox");
   const ProgramResult run = Host({"--out", Work("out.mbox"), "render", box});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.err, "rendered: " + box + "#1\nrendered: " + box + "#2\n")) << run.err;
