@@ -265,7 +265,9 @@ class TMimePart {
 // block (the blank line is consumed). The last line of the list is never
 // taken as a continuation. {"Subject: a", "\tb", "X: y"} gives "Subject: a b"
 // and leaves index on "X: y". A UTF-8 byte-order mark that opens the list is
-// not part of the header.
+// not part of the header. Only an empty line or one of blanks and tabs gives
+// an empty result: a line of other control bytes ("\x01") is returned as it
+// stands, a header line that no reader can use.
 std::string NormalizeHeader(const TLineList& value, int& index);
 
 // Appends header to out, folded for max_line_length (RFC 5322 section 2.2.3):

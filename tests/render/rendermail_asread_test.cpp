@@ -3,6 +3,7 @@
 // as they came, so that a signature over them still verifies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "render_fixture.h"
+#include "strutil.h"
 
 namespace quendrix::testing {
 namespace {
@@ -88,6 +90,73 @@ TEST_F(RenderAsReadTest, AMailWithoutDateGetsNone) {
   const std::string text = RenderText(MailWithPicture("Subject: s\r\n"));
   EXPECT_EQ(text.find("\r\nDate:"), std::string::npos) << text;
   EXPECT_NE(text.find("X-Quendrix:ALREADY-ADDED;"), std::string::npos);
+}
+
+// The header block of a mail, as its lines.
+std::vector<std::string> HeaderBlock(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos || end == at) break;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// Without the fields the render writes itself, and, where the root was
+// wrapped, the content fields that moved into the wrapped part; each field
+// with its continuation lines.
+std::vector<std::string> NotRewritten(const std::vector<std::string>& lines, bool wrapped) {
+  std::vector<std::string> kept;
+  bool skipping = false;
+  for (const std::string& line : lines) {
+    if (line.starts_with(' ') || line.starts_with('\t')) {
+      if (!skipping) kept.push_back(line);
+      continue;
+    }
+    skipping = StartsWithText(line, "MIME-Version:") || StartsWithText(line, "X-Mailer:") ||
+               StartsWithText(line, "X-Quendrix:") || (wrapped && StartsWithText(line, "Content-"));
+    if (!skipping) kept.push_back(line);
+  }
+  return kept;
+}
+
+// Lines of the top header the reader cannot use come back as they came: a
+// second Content-Type and Content-Transfer-Encoding, blanks alone after a
+// field the render rewrites, a stray control byte, a line without a colon.
+// Where the root is wrapped, the whole header as read heads the wrapped part.
+TEST_F(RenderAsReadTest, EveryTopHeaderLineComesBackAsItCame) {
+  const std::string mail = ReadSample("top-header-duplicate-and-stray-lines-dropped.eml");
+  const std::vector<std::string> source = HeaderBlock(mail);
+  ASSERT_EQ(source.size(), 15u);
+  for (const bool alternative : {false, true}) {
+    for (const bool new_sheet : {true, false}) {
+      SCOPED_TRACE(std::string(alternative ? "alternative" : "mixed") +
+                   (new_sheet ? "" : ", in place"));
+      // Only a root that is not multipart/mixed and gets a new part is wrapped.
+      const bool wrapped = alternative && new_sheet;
+      std::string variant = mail;
+      if (alternative) {
+        for (std::size_t at; (at = variant.find("multipart/mixed")) != std::string::npos;)
+          variant.replace(at, 15, "multipart/alternative");
+      }
+      form_->NewSheetCheckBox->SetChecked(new_sheet);
+      const std::string text = RenderText(variant);
+      const std::vector<std::string> header = HeaderBlock(text);
+      EXPECT_EQ(NotRewritten(header, wrapped), NotRewritten(HeaderBlock(variant), wrapped)) << text;
+      // Blanks alone after MIME-Version and X-Mailer stay, after the writer's lines.
+      EXPECT_EQ(std::count(header.begin(), header.end(), "   "), 1) << text;
+      EXPECT_EQ(std::count(header.begin(), header.end(), "\t"), 1) << text;
+      EXPECT_EQ(std::count(header.begin(), header.end(), "X-Quendrix:ALREADY-ADDED;"), 1) << text;
+      if (wrapped) {
+        const std::size_t block = variant.find("\r\n\r\n") + 4;
+        EXPECT_NE(text.find("\r\n" + variant.substr(0, block) + "--odd\r\n"), std::string::npos)
+            << text;
+      }
+      EXPECT_EQ(FolderEntries(), std::vector<std::string>{"p.gif"});
+    }
+  }
 }
 
 // An mbox envelope line is not a header field; it stays the first line.
