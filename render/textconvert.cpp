@@ -105,6 +105,7 @@ void WrapWholeBody(TMimePart& part) {
 
 void TRenderState::ConvertTextPart(TMimePart& Sender) {
   if (!SameText(Sender.Primary(), "text") || !SameText(Sender.Secondary, "plain")) return;
+  if (IsSealed(Sender)) return;
   HasHtml = true;
   RelabelAsHtml(Sender);
   Sender.Secondary = "html";
@@ -124,6 +125,8 @@ void TRenderState::ConvertTextPart(TMimePart& Sender) {
 void TRenderState::InsertHtml(TMimePart& Sender) {
   if (HtmlInserted) return;
   if (!SameText(Sender.Primary(), "text") || !SameText(Sender.Secondary, "html")) return;
+  // A sealed HTML part takes no snippet: the pictures get a part of their own.
+  if (IsSealed(Sender)) return;
   HtmlInserted = true;
   if (!HasRawTextBody(Sender)) {
     Sender.DecodePart();

@@ -3,7 +3,8 @@
 # and we are root. Anyone else gets told what to install.
 # wine32:i386 runs the 32-bit deliverable itself; it needs the i386
 # architecture, added once. chromium opens the demo's preview pages headless;
-# openssl signs the mails whose signatures must survive a render.
+# openssl (S/MIME) and gnupg (PGP/MIME) sign the mails whose signatures must
+# survive a render.
 #   scripts/install-deps.sh        what `make test` and `make demo` need
 #   scripts/install-deps.sh bench  that, and the 32-bit compiler, qemu-user and
 #                                  GMime (a peer to compare with) and GNU time
@@ -15,7 +16,7 @@
 set -eu
 PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 xvfb x11-apps \
-binutils-mingw-w64-i686 zip unzip chromium python3 openssl"
+binutils-mingw-w64-i686 zip unzip chromium python3 openssl gnupg"
 for extra in "$@"; do
   case "$extra" in
     fuzz) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;

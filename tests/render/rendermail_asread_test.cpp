@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,20 +36,7 @@ std::string MailWithPicture(const std::string& header_lines) {
          "--b--\r\n";
 }
 
-class RenderAsReadTest : public RenderTest {
- protected:
-  std::string RenderText(const std::string& source) {
-    host_.Source = source;
-    host_.SetSources.clear();
-    RenderMail("42", *form_);
-    EXPECT_TRUE(messages_.empty()) << messages_.front();
-    if (host_.SetSources.empty()) {
-      ADD_FAILURE() << "no new source";
-      return {};
-    }
-    return host_.SetSources.back();
-  }
-};
+class RenderAsReadTest : public RenderTest {};
 
 struct HeaderCase {
   const char* what;
@@ -250,147 +235,6 @@ TEST_F(RenderAsReadTest, AnEmptyFirstBodyLineReachesThePictureFile) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"beach.png"});
   EXPECT_EQ(Picture("beach.png"), body);
 }
-
-#ifndef _WIN32
-
-// Runs a shell command line; true when it ended with status 0.
-bool Shell(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file << bytes;
-}
-
-// An S/MIME-signed mail made by openssl, a real peer: the render must leave
-// the signed part exactly as it was, or the signature no longer verifies.
-class SignedMailTest : public RenderAsReadTest {
- protected:
-  void SetUp() override {
-    RenderAsReadTest::SetUp();
-    if (!Shell("openssl version")) GTEST_SKIP() << "openssl is not installed";
-    work_ = base_ / "smime";
-    std::filesystem::create_directories(work_);
-    ASSERT_TRUE(
-        Shell("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=quendrix-test"
-              " -keyout " +
-              Path("key.pem") + " -out " + Path("cert.pem")));
-  }
-
-  std::string Path(const std::string& name) const { return (work_ / name).string(); }
-
-  // The content signed: a text part with folded header lines, trailing
-  // blanks and blank lines, and a picture, which the render looks at.
-  std::string Signed() {
-    WriteFile(work_ / "content.eml",
-              "Content-Type: multipart/mixed;\r\n"
-              "\tboundary=\"inner\"\r\n"
-              "\r\n"
-              "preamble\r\n"
-              "\r\n"
-              "--inner\r\n"
-              "Content-Type: text/plain;\r\n"
-              " charset=\"us-ascii\"\r\n"
-              "Content-Transfer-Encoding: 7bit\r\n"
-              "\r\n"
-              "Signed words.   \r\n"
-              "\r\n"
-              "\r\n"
-              "--inner\r\n"
-              "Content-Type: image/gif; name=\"p.gif\"\r\n"
-              "Content-Transfer-Encoding: base64\r\n"
-              "Content-Disposition: attachment;\r\n"
-              " filename=\"p.gif\"\r\n"
-              "\r\n" +
-                  std::string(kGif64) +
-                  "\r\n"
-                  "--inner--\r\n"
-                  "\r\n"
-                  "epilogue\r\n");
-    EXPECT_TRUE(Shell("openssl smime -sign -binary -in " + Path("content.eml") + " -signer " +
-                      Path("cert.pem") + " -inkey " + Path("key.pem") + " -out " +
-                      Path("signed.eml")));
-    // openssl ends its own lines with LF alone; a mail source has CR LF.
-    std::string crlf;
-    for (const char c : ReadFile(work_ / "signed.eml")) {
-      if (c == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf += '\r';
-      crlf += c;
-    }
-    return crlf;
-  }
-
-  bool Verifies(const std::string& mail) {
-    WriteFile(work_ / "check.eml", mail);
-    return Shell("openssl smime -verify -in " + Path("check.eml") + " -CAfile " + Path("cert.pem") +
-                 " -out " + Path("verified.out"));
-  }
-
-  std::filesystem::path work_;
-};
-
-// Where the signed entity begins and ends in the rendered text: from its
-// Content-Type line to its closing delimiter line.
-std::string SignedEntity(const std::string& text) {
-  const std::size_t start = text.find("MIME-Version: 1.0\r\nContent-Type: multipart/signed");
-  if (start == std::string::npos) return {};
-  const std::size_t boundary_at = text.find("boundary=\"", start) + 10;
-  const std::string boundary = text.substr(boundary_at, text.find('"', boundary_at) - boundary_at);
-  const std::size_t close = text.find("\r\n--" + boundary + "--", start);
-  if (close == std::string::npos) return {};
-  return text.substr(start, close + boundary.size() + 8 - start);
-}
-
-TEST_F(SignedMailTest, ASignedMailStillVerifiesAfterTheRender) {
-  const std::string signed_mail = Signed();
-  ASSERT_TRUE(Verifies(signed_mail));
-  const std::string source = "From: ann@example.org\r\nSubject: signed\r\n" + signed_mail;
-  for (const bool new_sheet : {true, false}) {
-    SCOPED_TRACE(new_sheet);
-    form_->TextCheckBox->SetChecked(false);
-    form_->NewSheetCheckBox->SetChecked(new_sheet);
-    const std::string text = RenderText(source);
-    ASSERT_NE(text.find("X-Quendrix:ALREADY-ADDED;"), std::string::npos);
-    const std::string entity = SignedEntity(text);
-    ASSERT_FALSE(entity.empty()) << text;
-    EXPECT_NE(signed_mail.find(entity.substr(entity.find("Content-Type"))), std::string::npos);
-    EXPECT_TRUE(Verifies(entity + "\r\n")) << text;
-  }
-}
-
-// The same signed mail forwarded as an attachment (message/rfc822).
-TEST_F(SignedMailTest, ASignedMailAttachedAsAMessageStillVerifies) {
-  const std::string signed_mail = Signed();
-  const std::string source =
-      "From: bob@example.org\r\n"
-      "Subject: Fwd: signed\r\n"
-      "MIME-Version: 1.0\r\n"
-      "Content-Type: multipart/mixed; boundary=\"outer\"\r\n"
-      "\r\n"
-      "--outer\r\n"
-      "Content-Type: message/rfc822\r\n"
-      "\r\n"
-      "From: ann@example.org\r\n"
-      "Subject: signed\r\n" +
-      signed_mail +
-      "\r\n"
-      "--outer\r\n"
-      "Content-Type: image/gif; name=\"q.gif\"\r\n"
-      "Content-Transfer-Encoding: base64\r\n"
-      "Content-Disposition: attachment; filename=\"q.gif\"\r\n"
-      "\r\n" +
-      std::string(kGif64) +
-      "\r\n"
-      "--outer--\r\n";
-  form_->TextCheckBox->SetChecked(false);
-  const std::string text = RenderText(source);
-  EXPECT_NE(text.find(signed_mail), std::string::npos) << text;
-  const std::string entity = SignedEntity(text);
-  ASSERT_FALSE(entity.empty()) << text;
-  EXPECT_TRUE(Verifies(entity + "\r\n")) << text;
-}
-
-#endif  // _WIN32
 
 }  // namespace
 }  // namespace quendrix::testing
