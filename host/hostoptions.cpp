@@ -106,9 +106,9 @@ Commands:
                    the source it hands back. A MAIL may be a folder: its
                    files are taken recursively, in name order (a folder
                    reached twice through links is taken once). A file that
-                   starts with an mbox "From " line is an mbox archive: each
-                   mail in it is rendered. "-" reads one mail from standard
-                   input.
+                   starts with an mbox envelope line ("From ", a sender and
+                   a date) is an mbox archive: each mail in it is rendered.
+                   "-" reads one mail from standard input.
   info             Print the plug-in's name, vendor, version, description
                    and the menu item it registered.
   setup            Show the plug-in's settings dialog (BKC_OnPlugInSetup).

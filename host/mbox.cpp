@@ -7,6 +7,16 @@ namespace quendrix::host {
 namespace {
 
 constexpr std::string_view kEnvelope = "From ";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view SkipBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
 
 // ">From ", ">>From " and so on: a quoted envelope.
 bool IsQuotedEnvelope(std::string_view line) {
@@ -41,8 +51,21 @@ void DropSeparator(std::string& mail) {
 
 }  // namespace
 
+bool IsEnvelopeLine(std::string_view line) {
+  if (line.substr(0, kEnvelope.size()) != kEnvelope) return false;
+  const std::string_view sender = SkipBlanks(WithoutLineEnd(line).substr(kEnvelope.size()));
+  if (sender.empty() || sender.front() == ':') return false;
+  std::size_t end = 0;
+  while (end < sender.size() && !IsBlank(sender[end])) ++end;
+  const std::string_view date = SkipBlanks(sender.substr(end));
+  return date.find_first_of("0123456789") != std::string_view::npos;
+}
+
 bool IsMbox(const std::string& bytes) {
-  return std::string_view(bytes).substr(0, kEnvelope.size()) == kEnvelope;
+  std::string_view text = bytes;
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    text.remove_prefix(kByteOrderMark.size());
+  return IsEnvelopeLine(text.substr(0, text.find('\n')));
 }
 
 std::vector<MboxMail> SplitMbox(const std::string& bytes, std::string& line_end) {
@@ -52,7 +75,10 @@ std::vector<MboxMail> SplitMbox(const std::string& bytes, std::string& line_end)
   line_end = first.size() >= 2 && first.substr(first.size() - 2) == "\r\n" ? "\r\n" : "\n";
   for (std::size_t start = 0; start < bytes.size(); start = next) {
     const std::string_view line = LineAt(bytes, start, next);
-    if (line.substr(0, kEnvelope.size()) == kEnvelope) {
+    // A byte-order mark before the first envelope stays in that envelope,
+    // so that it comes back first.
+    const bool marked = start == 0 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    if (IsEnvelopeLine(marked ? line.substr(kByteOrderMark.size()) : line)) {
       if (!mails.empty()) DropSeparator(mails.back().mail);
       mails.push_back(MboxMail{std::string(WithoutLineEnd(line)), {}});
     } else if (mails.empty()) {

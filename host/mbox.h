@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quendrix::host {
@@ -14,10 +15,18 @@ struct MboxMail {
   std::string mail;      // the mail, unquoted, without the blank line that ends it
 };
 
-// Whether the bytes are an archive: they start with an envelope line.
+// Whether a line is an envelope: "From ", a sender and a date, with no
+// colon after the first word. "From ann@example.org Sat Dec 12 09:30:00 2026"
+// is one; "From  : John Doe <jdoe@machine.example>" is a header field
+// written with blanks before its colon (RFC 5322 section 4.5.3), and
+// "From here on" has no date.
+bool IsEnvelopeLine(std::string_view line);
+// Whether the bytes are an archive: they start with an envelope line, after
+// an optional UTF-8 byte-order mark.
 bool IsMbox(const std::string& bytes);
-// Splits at every line that starts with "From ". line_end gets the
-// archive's line end ("\n" or "\r\n"), taken from its first line.
+// Splits at every envelope line. A byte-order mark before the first stays
+// in its envelope text. line_end gets the archive's line end ("\n" or
+// "\r\n"), taken from its first line.
 std::vector<MboxMail> SplitMbox(const std::string& bytes, std::string& line_end);
 // One archive entry: the envelope line, the mail quoted and with its line
 // ends made line_end, and the blank line that ends it.

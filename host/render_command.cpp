@@ -71,17 +71,21 @@ std::vector<MailFile> CollectMails(const std::vector<std::string>& args, int& st
   return mails;
 }
 
-// A mail starts with a header field ("Name: value"). Only its first line is
-// judged: a NUL further on is the body's business. A UTF-8 byte-order mark
-// before it is allowed, as some programs write one.
+// A mail starts with a header field ("Name: value", or "Name : value" in
+// the obsolete form RFC 5322 section 4.5.3 lets readers accept). Only its
+// first line is judged: a NUL further on is the body's business. A UTF-8
+// byte-order mark before it is allowed, as some programs write one.
 bool LooksLikeMail(const std::string& bytes) {
   const std::size_t start = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
   const std::size_t end = bytes.find_first_of("\r\n", start);
   const std::string first = bytes.substr(start, end == std::string::npos ? end : end - start);
   if (first.find('\0') != std::string::npos) return false;
   const std::size_t colon = first.find(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  for (std::size_t i = 0; i < colon; ++i) {
+  if (colon == std::string::npos) return false;
+  std::size_t name_end = colon;
+  while (name_end > 0 && (first[name_end - 1] == ' ' || first[name_end - 1] == '\t')) --name_end;
+  if (name_end == 0) return false;
+  for (std::size_t i = 0; i < name_end; ++i) {
     const unsigned char c = static_cast<unsigned char>(first[i]);
     if (c <= 32 || c >= 127) return false;
   }

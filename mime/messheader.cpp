@@ -223,12 +223,21 @@ void TMessHeader::AddRuleLine(TKind kind, std::vector<TFieldWritten>& out) {
   }
 }
 
-std::vector<TMessHeader::TFieldWritten> TMessHeader::WriteFields(
-    const std::vector<std::string>* content) {
+std::vector<TMessHeader::TFieldWritten> TMessHeader::WriteFields(const TLineList* root_headers) {
+  // The content lines are known by the names the reader knows them by, so
+  // that "Content-Typeface:" stays the custom header it was read as.
+  TContentLines content;
+  if (root_headers != nullptr) {
+    for (const std::string_view line : *root_headers) {
+      const HeaderPrefix* prefix = PrefixOf(line);
+      if (prefix != nullptr && prefix->kind == TKind::Content)
+        content[static_cast<std::size_t>(prefix->content)].push_back(line);
+    }
+  }
   std::vector<TFieldWritten> out;
   out.reserve(static_cast<std::size_t>(CustomHeaders.Count()) + fields_read_.size() + 8);
   if (decoded_) {
-    WriteFieldsAsRead(content, out);
+    WriteFieldsAsRead(root_headers == nullptr ? nullptr : &content, out);
     return out;
   }
   if (Date == 0) Date = Now();
@@ -237,19 +246,30 @@ std::vector<TMessHeader::TFieldWritten> TMessHeader::WriteFields(
   out.push_back({XMailer.empty() ? std::string(kDefaultMailerLine) : "X-mailer: " + XMailer});
   for (std::string_view custom : CustomHeaders)
     if (!custom.empty()) out.push_back({std::string(custom)});
-  if (content != nullptr)
-    for (const std::string& line : *content)
-      if (!line.empty()) out.push_back({line});
+  for (const auto& lines : content)
+    if (!lines.empty()) out.push_back({std::string(lines.front())});
   return out;
+}
+
+std::vector<int> TMessHeader::BlankLinesOf(const TFieldRead& field) const {
+  std::vector<int> blanks;
+  for (int i = field.first + 1; i < field.last; ++i) {
+    const std::string_view line = read_[i];
+    if (!line.empty() && line.find_first_not_of(" \t") == std::string_view::npos)
+      blanks.push_back(i);
+  }
+  return blanks;
 }
 
 // Walks the fields in the order they were read. Custom headers are matched
 // against CustomHeaders in order, one step each, so the walk stays linear:
 // an entry equal to the one read is written as read; a blanked entry, or one
 // whose place the next line read took, was removed; anything else replaced
-// the line read at its place.
-void TMessHeader::WriteFieldsAsRead(const std::vector<std::string>* content,
-                                    std::vector<TFieldWritten>& out) {
+// the line read at its place. Content lines are matched by kind and count.
+// A field not written as read leaves its lines of blanks where it stood,
+// after what replaced it, or alone; only a content line no longer written
+// takes them along (it moved into the wrapped root, or went).
+void TMessHeader::WriteFieldsAsRead(const TContentLines* content, std::vector<TFieldWritten>& out) {
   auto as_read = [&](const TFieldRead& field) {
     std::string text;
     for (int i = field.first; i < field.last; ++i) {
@@ -258,15 +278,35 @@ void TMessHeader::WriteFieldsAsRead(const std::vector<std::string>* content,
     }
     out.push_back({std::move(text), field.first, field.last});
   };
+  // The mailer line stands where the mail's MIME-Version (or X-Mailer) was;
+  // an X-Mailer line read elsewhere moves there, its lines of blanks too.
+  std::size_t mailer_at = 0;
+  std::vector<int> mailer_blanks;
   auto mailer_lines = [&] {
     out.push_back({std::string(kMimeVersionLine)});
     out.push_back({XMailer.empty() ? std::string(kDefaultMailerLine) : "X-mailer: " + XMailer});
+    mailer_at = out.size() - 1;
+    out.back().blanks = std::move(mailer_blanks);
+  };
+  // The lines of blanks of a field that is not written as read.
+  auto keep_blanks = [&](const TFieldRead& field, std::size_t written_before) {
+    std::vector<int> blanks = BlankLinesOf(field);
+    if (blanks.empty()) return;
+    if (out.size() > written_before) {
+      auto& last = out.back().blanks;
+      last.insert(last.end(), blanks.begin(), blanks.end());
+    } else if (!out.empty()) {  // never first: a line of blanks there ends the header
+      out.emplace_back(std::string()).blanks = std::move(blanks);
+    }
   };
   bool written[static_cast<int>(TKind::Custom) + 1] = {};
-  bool content_written[5] = {};
+  std::size_t content_used[5] = {};
+  bool content_read[5] = {};
   bool has_mime_version = false;
-  for (const TFieldRead& field : fields_read_)
+  for (const TFieldRead& field : fields_read_) {
     if (field.kind == TKind::MimeVersion) has_mime_version = true;
+    if (field.kind == TKind::Content) content_read[field.index] = true;
+  }
   const TKind mailer_place = has_mime_version ? TKind::MimeVersion : TKind::XMailer;
   bool mailer_written = false;
   int next_custom = 0;
@@ -274,6 +314,7 @@ void TMessHeader::WriteFieldsAsRead(const std::vector<std::string>* content,
 
   for (const TFieldRead& field : fields_read_) {
     const int k = static_cast<int>(field.kind);
+    const std::size_t before = out.size();
     switch (field.kind) {
       case TKind::From:
       case TKind::To:
@@ -283,9 +324,10 @@ void TMessHeader::WriteFieldsAsRead(const std::vector<std::string>* content,
       case TKind::Date:
         if (Unchanged(field.kind)) {
           as_read(field);
-        } else if (!written[k]) {
-          AddRuleLine(field.kind, out);
+          written[k] = true;
+          continue;
         }
+        if (!written[k]) AddRuleLine(field.kind, out);
         written[k] = true;
         break;
       case TKind::MimeVersion:
@@ -293,20 +335,22 @@ void TMessHeader::WriteFieldsAsRead(const std::vector<std::string>* content,
         if (field.kind == mailer_place && !mailer_written) {
           mailer_lines();
           mailer_written = true;
+        } else if (field.kind == TKind::XMailer) {
+          const std::vector<int> blanks = BlankLinesOf(field);
+          std::vector<int>& to = mailer_written ? out[mailer_at].blanks : mailer_blanks;
+          to.insert(to.end(), blanks.begin(), blanks.end());
+          continue;
         }
         break;
       case TKind::Content: {
         const auto at = static_cast<std::size_t>(field.index);
-        if (content == nullptr || at >= content->size() || content_written[at]) break;
-        content_written[at] = true;
-        const std::string& line = (*content)[at];
-        if (line.empty()) break;
-        // Only the first line read of a kind has a place: the root wrote
-        // no later one either.
-        if (line == content_read_[field.text])
+        if (content == nullptr || content_used[at] >= (*content)[at].size()) continue;
+        const std::string_view line = (*content)[at][content_used[at]++];
+        if (line == content_read_[field.text]) {
           as_read(field);
-        else
-          out.push_back({line});
+          continue;
+        }
+        out.push_back({std::string(line)});
         break;
       }
       case TKind::Custom: {
@@ -316,7 +360,9 @@ void TMessHeader::WriteFieldsAsRead(const std::vector<std::string>* content,
         if (now == read) {
           as_read(field);
           ++next_custom;
-        } else if (now.empty()) {
+          continue;
+        }
+        if (now.empty()) {
           ++next_custom;
         } else if (field.index + 1 < custom_read_.Count() && now == custom_read_[field.index + 1]) {
           // removed: the next line read stands here now
@@ -327,6 +373,7 @@ void TMessHeader::WriteFieldsAsRead(const std::vector<std::string>* content,
         break;
       }
     }
+    keep_blanks(field, before);
   }
   for (const TKind kind : kRuleOrder)
     if (!written[static_cast<int>(kind)] && !Unchanged(kind)) AddRuleLine(kind, out);
@@ -335,15 +382,22 @@ void TMessHeader::WriteFieldsAsRead(const std::vector<std::string>* content,
     if (!CustomHeaders[next_custom].empty())
       out.push_back({std::string(CustomHeaders[next_custom])});
   if (content == nullptr) return;
+  // Of a kind the mail lacked, the first line comes last.
   for (std::size_t i = 0; i < content->size(); ++i)
-    if (!content_written[i] && !(*content)[i].empty()) out.push_back({(*content)[i]});
+    if (!content_read[i] && !(*content)[i].empty()) out.push_back({std::string((*content)[i][0])});
 }
 
 void TMessHeader::EncodeHeaders(TLineList& value) {
   std::vector<TFieldWritten> fields = WriteFields(nullptr);
   TLineList lines;
   lines.Reserve(fields.size());
-  for (TFieldWritten& field : fields) lines.Add(std::move(field.text));
+  for (TFieldWritten& field : fields) {
+    for (const int blank : field.blanks) {
+      if (!field.text.empty()) field.text += "\r\n";
+      field.text += read_[blank];
+    }
+    lines.Add(std::move(field.text));
+  }
   value.InsertLines(0, lines);
 }
 

@@ -8,17 +8,6 @@
 
 namespace quendrix {
 
-namespace {
-
-// The content lines of the root that EncodeMessage keeps, in the order it
-// writes them; only the first line of each kind counts.
-constexpr std::string_view kRootContentHeaders[] = {
-    "CONTENT-TYPE", "CONTENT-DESCRIPTION",       "CONTENT-DISPOSITION",
-    "CONTENT-ID",   "CONTENT-TRANSFER-ENCODING",
-};
-
-}  // namespace
-
 void TMimeMess::DecodeMessage() {
   Header.Clear();
   Header.DecodeHeaders(Lines);
@@ -30,13 +19,7 @@ void TMimeMess::DecodeMessage() {
 // read; those lines go into the root's header block as they stand, and only
 // the fields written by the rules are folded.
 void TMimeMess::EncodeMessage() {
-  std::vector<std::string> content;
-  content.reserve(std::size(kRootContentHeaders));
-  for (const std::string_view name : kRootContentHeaders) {
-    const int found = IndexByBegin(name, MessagePart.Headers);
-    content.emplace_back(found >= 0 ? MessagePart.Headers[found] : std::string_view());
-  }
-  std::vector<TMessHeader::TFieldWritten> fields = Header.WriteFields(&content);
+  std::vector<TMessHeader::TFieldWritten> fields = Header.WriteFields(&MessagePart.Headers);
   TLineList headers;
   headers.Reserve(fields.size());
   TLineList& head = MessagePart.head_lines_;
@@ -47,15 +30,16 @@ void TMimeMess::EncodeMessage() {
       headers.Add(std::move(field.text));
       continue;
     }
-    if (field.first < 0) {
+    if (field.first >= 0) {
+      // The root's Headers hold one unfolded entry per header, as read.
+      head.AddRange(Header.read_, field.first, field.last);
+      int at = field.first;
+      headers.Add(NormalizeHeader(Header.read_, at));
+    } else if (!field.text.empty()) {
       AppendFoldedHeader(field.text, MessagePart.MaxLineLength, head);
       headers.Add(std::move(field.text));
-      continue;
     }
-    // The root's Headers hold one unfolded entry per header, as read.
-    head.AddRange(Header.read_, field.first, field.last);
-    int at = field.first;
-    headers.Add(NormalizeHeader(Header.read_, at));
+    for (const int blank : field.blanks) head.AddRange(Header.read_, blank, blank + 1);
   }
   if (as_read) head.Add("");
   MessagePart.has_head_lines_ = as_read;

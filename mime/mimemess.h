@@ -2,9 +2,11 @@
 // (TMessHeader) and its MIME structure as a tree of TMimePart (TMimeMess).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calendar.h"
@@ -87,18 +89,29 @@ class TMessHeader {
   };
   // One header field as written: the text for the part's Headers, and for
   // a field written as read the range of read_ its lines are (first < 0:
-  // written by the rules, folded when the message is composed).
+  // written by the rules, folded when the message is composed). blanks:
+  // lines of read_ that hold only blanks and follow the text as read (the
+  // text may be empty: they stand alone).
   struct TFieldWritten {
+    TFieldWritten(std::string written, int read_first = -1, int read_last = -1)
+        : text(std::move(written)), first(read_first), last(read_last) {}
     std::string text;
-    int first = -1;
-    int last = -1;
+    int first;
+    int last;
+    std::vector<int> blanks;
   };
-  // The fields as written; content, when given, holds the root's five
-  // content lines (Content-Type, -Description, -Disposition, -ID,
-  // -Transfer-Encoding; empty: none), which a decoded header puts where
-  // the mail had that kind and the rest after everything.
-  std::vector<TFieldWritten> WriteFields(const std::vector<std::string>* content);
-  void WriteFieldsAsRead(const std::vector<std::string>* content, std::vector<TFieldWritten>& out);
+  // The root's content lines by kind (Content-Type, -Description,
+  // -Disposition, -ID, -Transfer-Encoding), in the order they stand.
+  using TContentLines = std::array<std::vector<std::string_view>, 5>;
+  // The fields as written. root_headers, when given, are the root part's
+  // Headers, whose content lines a decoded header puts where the mail had
+  // lines of their kind, and a kind the mail lacked after everything; a
+  // header never decoded writes the first of each kind last.
+  std::vector<TFieldWritten> WriteFields(const TLineList* root_headers);
+  void WriteFieldsAsRead(const TContentLines* content, std::vector<TFieldWritten>& out);
+  // The lines of field read that hold only blanks: they fold into it but
+  // carry nothing of it, so they stay where they stood when it is rewritten.
+  std::vector<int> BlankLinesOf(const TFieldRead& field) const;
   bool Unchanged(TKind kind) const;
   void AddRuleLine(TKind kind, std::vector<TFieldWritten>& out);
   void AddAddresses(const std::string& header, TMimeChar charset, TLineList& list);
@@ -144,10 +157,14 @@ class TMimeMess {
   // -Description, -Disposition, -ID, -Transfer-Encoding, in that order, as
   // they stand), then the composed tree. Other lines of
   // MessagePart.Headers are dropped. For a decoded mail, the header lines
-  // keep the order they were read in: a content line equal to the one read
-  // is written as read and where it was, a changed one where its kind was,
-  // a new kind last; fields written as read keep their folding, the others
-  // are folded. Parts nobody changed keep their lines (ComposeParts).
+  // keep the order they were read in, every content line read included
+  // (a second Content-Type too): the n-th content line of a kind in
+  // MessagePart.Headers takes the place of the n-th one read, as read when
+  // equal to it; a line read whose kind has fewer lines now is gone; a kind
+  // the mail lacked comes last, its first line only. Fields written as read
+  // keep their folding, the others are folded, and the lines of blanks that
+  // folded into a field rewritten stay after it. Parts nobody changed keep
+  // their lines (ComposeParts).
   void EncodeMessage();
   // A cleared part to fill: a new last child of parent, or the root itself
   // (whose whole tree is destroyed) when parent is null.

@@ -100,8 +100,9 @@ class TMimePart {
   bool AttachInside() const { return attach_inside_; }
 
   // Store the text and derive its code. SetPrimary("textual") gives MP_TEXT,
-  // SetPrimary("") MP_BINARY; SetEncoding("x-uuencode") gives ME_UU and
-  // SetEncoding("binary") ME_7BIT; SetCharset maps through GetCPFromID.
+  // SetPrimary("") MP_BINARY; SetEncoding("x-uuencode"), "uuencode", "uue"
+  // and "x-uue" (any case) give ME_UU, SetEncoding("binary") ME_7BIT;
+  // SetCharset maps through GetCPFromID.
   void SetPrimary(std::string_view value);
   void SetEncoding(std::string_view value);
   void SetCharset(std::string_view value);
@@ -150,8 +151,11 @@ class TMimePart {
   // Parses Lines into Headers, the content fields, PrePart, PartBody and a
   // new subtree (the old one is destroyed); Lines is kept, DecodedLines is
   // left empty. Each part remembers the lines it was read from, for
-  // ComposeParts. Body lines lose trailing blanks; bodies lose leading and
-  // trailing blank lines. A multipart's epilogue lands in PartBody. A part
+  // ComposeParts. Body lines lose trailing blanks; bodies lose trailing
+  // blank lines, and start right after the blank line that ends the header
+  // (a second one is the body's first line); an epilogue and an embedded
+  // message lose leading blank lines too. A multipart's epilogue lands in
+  // PartBody. A part
   // that may get no children (CanSubPart false, or kMaxPartNesting reached)
   // but is multipart or message keeps its whole body text in PartBody and
   // gets PrimaryCode MP_BINARY, so that nothing splits or converts it and
@@ -185,7 +189,7 @@ class TMimePart {
 
   // Fills DecodedLines from PartBody (position 0). Text parts are converted
   // from CharsetCode to TargetCharset; 7bit and 8bit bodies come out as
-  // their lines each followed by CR LF.
+  // their lines each followed by CR LF; UU bodies as DecodeUULines gives.
   void DecodePart();
   // DecodePart into storage's memory: its bytes are dropped and its capacity
   // used again, so that a caller decoding parts one after another can hand
@@ -261,7 +265,9 @@ class TMimePart {
 // block (the blank line is consumed). The last line of the list is never
 // taken as a continuation. {"Subject: a", "\tb", "X: y"} gives "Subject: a b"
 // and leaves index on "X: y". A UTF-8 byte-order mark that opens the list is
-// not part of the header.
+// not part of the header. Only an empty line or one of blanks and tabs gives
+// an empty result: a line of other control bytes ("\x01") is returned as it
+// stands, a header line that no reader can use.
 std::string NormalizeHeader(const TLineList& value, int& index);
 
 // Appends header to out, folded for max_line_length (RFC 5322 section 2.2.3):
@@ -281,9 +287,19 @@ void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out)
 // form of RFC 2231: name*=charset'language'%XX..., or continued over
 // sections name*0, name*1, ... (each with a "*" of its own when it holds
 // escapes), joined in section order, the escapes decoded and the text
-// converted from its charset into target. Empty when the line has none.
+// converted from its charset into target. Empty when the line has none, or
+// when its value is broken: a section missing (filename*1 without
+// filename*0), or nothing left once decoded. A caller then takes the plain
+// parameter beside it.
 // GetExtendedParameter("x; filename*=UTF-8''a%20b.jpg", "filename", UTF_8) == "a b.jpg".
 std::string GetExtendedParameter(std::string_view line, std::string_view name, TMimeChar target);
+
+// The bytes of the lines of a UU body. A data line shorter than a full one
+// (61 characters for 45 bytes) may have lost its trailing blanks in
+// transport, blanks being UU's zero: the characters its length character
+// asks for and that are missing count as zero, also when none is left
+// ("M" alone is 45 zero bytes). Header, trailer and blank lines give nothing.
+std::string DecodeUULines(const TLineList& lines);
 
 // A fresh multipart boundary of 34 characters: 8 upper-case hex digits of
 // the tick count, "_", 8 of a random number, "_Veltran_boundary". Waits for

@@ -86,7 +86,28 @@ std::string DecodeQuotedPrintableLines(const TLineList& lines) {
   return out;
 }
 
+// A full UU data line: the length character and 60 for 45 bytes.
+constexpr std::size_t kFullUULine = 61;
+
 }  // namespace
+
+std::string DecodeUULines(const TLineList& lines) {
+  std::string out;
+  out.reserve(lines.TextSize() / 4 * 3);
+  std::string short_line;
+  for (std::string_view line : lines) {
+    if (line.size() >= kFullUULine) {
+      AppendDecodedUU(line, out);
+      continue;
+    }
+    // "`" is UU's other zero: it stands in for the lost blanks, which the
+    // decoder then pads on as zeros.
+    short_line.assign(line);
+    short_line += '`';
+    AppendDecodedUU(short_line, out);
+  }
+  return out;
+}
 
 void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out) {
   // Below four a piece could not hold an escape and its soft break.
@@ -121,7 +142,7 @@ void TMimePart::DecodePart(std::string storage) {
       DecodeBase64Lines(PartBody, decoded);
       break;
     case ME_UU:
-      decoded = DecodeEachLine(PartBody, DecodeUU);
+      decoded = DecodeUULines(PartBody);
       break;
     case ME_XX:
       decoded = DecodeEachLine(PartBody, DecodeXX);

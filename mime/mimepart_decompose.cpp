@@ -142,9 +142,13 @@ int TMimePart::ReadBodyParts(int x, int depth, std::vector<Pending>& pending) {
 }
 
 // What follows the header block (or a multipart's closing delimiter): the
-// embedded message of a message part, or the body of any other part.
+// embedded message of a message part, or the body of any other part. A body
+// starts right after the blank line that ends its header (RFC 2046 section
+// 5.1.1): an empty line after that one is the body's own first line. Only an
+// epilogue and an embedded message, whose leading blank lines carry
+// nothing, skip them.
 void TMimePart::ReadRest(int x, int depth, std::vector<Pending>& pending) {
-  x = SkipBlankLines(Lines, x);
+  if (PrimaryCode == MP_MULTIPART || PrimaryCode == MP_MESSAGE) x = SkipBlankLines(Lines, x);
   if (PrimaryCode == MP_MESSAGE) {
     TMimePart* child = AddSubPart();
     child->Lines.AddRangeTrimmedRight(Lines, x, Lines.Count());

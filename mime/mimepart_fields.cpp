@@ -53,7 +53,8 @@ void TMimePart::SetEncoding(std::string_view value) {
   if (StartsWithText(value, "8BIT")) EncodingCode = ME_8BIT;
   if (StartsWithText(value, "QUOTED-PRINTABLE")) EncodingCode = ME_QUOTED_PRINTABLE;
   if (StartsWithText(value, "BASE64")) EncodingCode = ME_BASE64;
-  if (StartsWithText(value, "X-UU")) EncodingCode = ME_UU;
+  // Mailers name UU "x-uuencode", "x-uue", "uuencode" or "uue".
+  if (StartsWithText(value, "X-UU") || StartsWithText(value, "UUE")) EncodingCode = ME_UU;
   if (StartsWithText(value, "X-XX")) EncodingCode = ME_XX;
 }
 

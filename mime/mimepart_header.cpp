@@ -86,7 +86,14 @@ std::string NormalizeHeader(const TLineList& value, int& index) {
       ++index;
     }
   }
-  while (!header.empty() && static_cast<unsigned char>(header.back()) <= 32) header.pop_back();
+  std::size_t end = header.size();
+  while (end > 0 && static_cast<unsigned char>(header[end - 1]) <= 32) --end;
+  // Only an empty line or one of blanks ends the header block. A line of
+  // other control bytes (a stray ^A) is a header line no reader can use,
+  // and it is kept as such, so that it comes back as it came.
+  if (end == 0 && header.find_first_not_of(" \t") != std::string::npos)
+    end = header.find_last_not_of(" \t") + 1;
+  header.resize(end);
   return header;
 }
 

@@ -113,12 +113,16 @@ std::string GetExtendedParameter(std::string_view line, std::string_view name, T
     return a.index != b.index ? a.index < b.index : a.order < b.order;
   });
   // The charset stands before the first quote of the first section:
-  // charset'language'value.
+  // charset'language'value. Sections run 0, 1, 2 ... without a gap; a value
+  // with one missing is broken, and the plain parameter beside it is the
+  // better name.
   std::string charset;
   std::string bytes;
+  int expected = 0;
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const Section& section = sections[i];
     if (i > 0 && section.index == sections[i - 1].index) continue;  // a repeated section
+    if (section.index != expected++) return {};
     std::string_view value = section.value;
     if (i == 0 && section.encoded) {
       const std::size_t first = value.find('\'');

@@ -19,16 +19,28 @@ bool IsCandidate(const TMimePart& part) {
   return SameText(part.Disposition, "inline") && TrimView(part.ContentID).empty();
 }
 
-// The picture's name: the first header line holding "FILENAME=" gives the
-// value, decoded by the host (it knows the mail's encoded words); when no
-// line has one or the host gives nothing, the part's own decoded FileName.
+// The picture's name: the first header line with a filename parameter gives
+// it. Its form of RFC 2231 (filename*=, filename*0*= ...) wins over a plain
+// filename= beside it, in any order, as RFC 6266 section 4.3 has readers
+// do; a plain value is decoded by the host (it knows the mail's encoded
+// words). When no line has one, or it gives nothing, the part's own decoded
+// FileName.
 std::string PictureName(const TMimePart& part) {
   for (std::string_view line : part.Headers) {
-    if (UpperCase(line).find("FILENAME=") == std::string::npos) continue;
-    const std::string value = GetParameter(line, "filename=");
-    const char* decoded = BeckyApi.BKA_MIMEHeader(value.c_str(), nullptr, 0, 0);
-    const std::string name = decoded == nullptr ? std::string() : Trim(decoded);
-    if (!name.empty()) return name;
+    const std::string upper = UpperCase(line);
+    const bool plain = upper.find("FILENAME=") != std::string::npos;
+    const bool extended = upper.find("FILENAME*") != std::string::npos;
+    if (!plain && !extended) continue;
+    if (extended) {
+      const std::string name = Trim(GetExtendedParameter(line, "filename", part.TargetCharset));
+      if (!name.empty()) return name;
+    }
+    if (plain) {
+      const std::string value = GetParameter(line, "filename=");
+      const char* decoded = BeckyApi.BKA_MIMEHeader(value.c_str(), nullptr, 0, 0);
+      const std::string name = decoded == nullptr ? std::string() : Trim(decoded);
+      if (!name.empty()) return name;
+    }
     break;
   }
   return part.FileName;

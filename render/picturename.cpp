@@ -160,17 +160,21 @@ std::string WithSuffix(std::string_view name, std::string_view suffix, std::size
 }
 
 std::string ImageExtensionForType(std::string_view subtype) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kTypes = {{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kTypes = {{
       {"jpeg", ".jpg"},
       {"jpg", ".jpg"},
       {"pjpeg", ".jpg"},
+      {"x-jpeg", ".jpg"},
       {"gif", ".gif"},
       {"bmp", ".bmp"},
       {"x-bmp", ".bmp"},
       {"x-ms-bmp", ".bmp"},
       {"tiff", ".tif"},
+      {"x-tiff", ".tif"},
+      {"tif", ".tif"},
       {"jp2", ".jp2"},
       {"png", ".png"},
+      {"x-png", ".png"},
   }};
   for (const auto& [type, ext] : kTypes)
     if (SameText(subtype, type)) return std::string(ext);

@@ -59,9 +59,12 @@ std::string WithSuffix(std::string_view name, std::string_view suffix,
                        std::size_t limit = kMaxPictureName, TMimeChar charset = GetCurCP());
 
 // The image extension a picture of this image subtype is saved with when
-// its own name has none: ".jpg" for "jpeg", ".png" for "png" and for every
-// subtype without an extension of its own (a browser shows a picture by its
-// content, whatever its name says).
+// its own name has none, aliases included: ".jpg" for jpeg, jpg, pjpeg and
+// x-jpeg; ".tif" for tiff, x-tiff and tif (which then gets no file); ".gif",
+// ".bmp" (bmp, x-bmp, x-ms-bmp), ".jp2" and ".png" (png, x-png) for
+// theirs. Only a subtype with no image extension of its own (x-icon, webp)
+// gets ".png": a browser shows it by its content, and no name says a wrong
+// type of picture.
 std::string ImageExtensionForType(std::string_view subtype);
 
 // A safe name that ends in an image extension, so that the temporary folder

@@ -94,7 +94,8 @@ void PlaceHtml(TMimeMess& mess, const TRootType& type, const TBkSettingForm& set
   if (!settings.NewSheetCheckBox->Checked() && state.HasHtml) {
     state.HtmlInserted = false;
     Walk(mess.MessagePart, &TRenderState::InsertHtml, state);
-    // An HTML part the walk cannot reach must not lose the pictures.
+    // An HTML part the walk cannot reach, or one in signed or encrypted
+    // content, must not lose the pictures: they get a part of their own.
     if (state.HtmlInserted) return;
   }
   AddHtmlPart(mess, type, state, blocks);
@@ -126,6 +127,7 @@ void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess&
   mess.DecodeMessage();
   if (!TrimView(mess.Header.FindHeader("X-Quendrix")).empty()) return;
   const TRootType type{mess.MessagePart.Primary(), mess.MessagePart.Secondary};
+  state.NoteSealedContent(mess.MessagePart);
   const TXFaceGuard xface(mess.Header.CustomHeaders);
   Walk(mess.MessagePart, &TRenderState::ExtractImages, state);
   state.FinishPictures();

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Bksetting.h"
 #include "mimepart.h"
@@ -42,6 +43,15 @@ class TRenderState {
   // met, then sets HtmlInserted.
   void InsertHtml(TMimePart& Sender);
   static bool IsImageExt(std::string_view Ext);
+  // Notes the parts below root (itself included) that lie in content a
+  // signature covers or that is encrypted: multipart/signed, whose first
+  // child holds the signed bytes, multipart/encrypted and
+  // application/pkcs7-mime, with everything inside them. The hooks still
+  // read those parts, so their pictures are shown in the render's own HTML
+  // part, but change none of them: no text is converted, no UU block
+  // removed, no snippet put into an HTML part there.
+  void NoteSealedContent(const TMimePart& root);
+  bool IsSealed(const TMimePart& part) const { return sealed_.contains(&part); }
   // Frees the buffer the pictures were decoded in, once the walk that
   // writes them is over.
   void FinishPictures() { std::string().swap(picture_bytes_); }
@@ -92,6 +102,8 @@ class TRenderState {
   // The decoded bytes of the picture being saved; kept between pictures so
   // that each does not take fresh memory from the system.
   std::string picture_bytes_;
+  // The parts NoteSealedContent found sealed.
+  std::unordered_set<const TMimePart*> sealed_;
 };
 
 }  // namespace quendrix

@@ -65,8 +65,11 @@ void EscapeBody(TMimePart& part) {
 // otherwise show the mail's markup live.
 void RecodeAsBase64(TMimePart& part) {
   std::string bytes;
-  for (std::string_view line : part.PartBody)
-    bytes += part.EncodingCode == ME_UU ? DecodeUU(line) : DecodeXX(line);
+  if (part.EncodingCode == ME_UU) {
+    bytes = DecodeUULines(part.PartBody);
+  } else {
+    for (std::string_view line : part.PartBody) bytes += DecodeXX(line);
+  }
   part.SetEncoding("base64");
   const int index = IndexByBegin("CONTENT-TRANSFER-ENCODING", part.Headers);
   if (index >= 0)
@@ -103,6 +106,7 @@ void WrapWholeBody(TMimePart& part) {
 
 void TRenderState::ConvertTextPart(TMimePart& Sender) {
   if (!SameText(Sender.Primary(), "text") || !SameText(Sender.Secondary, "plain")) return;
+  if (IsSealed(Sender)) return;
   HasHtml = true;
   RelabelAsHtml(Sender);
   Sender.Secondary = "html";
@@ -122,6 +126,8 @@ void TRenderState::ConvertTextPart(TMimePart& Sender) {
 void TRenderState::InsertHtml(TMimePart& Sender) {
   if (HtmlInserted) return;
   if (!SameText(Sender.Primary(), "text") || !SameText(Sender.Secondary, "html")) return;
+  // A sealed HTML part takes no snippet: the pictures get a part of their own.
+  if (IsSealed(Sender)) return;
   HtmlInserted = true;
   if (!HasRawTextBody(Sender)) {
     Sender.DecodePart();

@@ -26,7 +26,8 @@ std::string UUBlockName(std::string_view header) {
 }  // namespace
 
 void TRenderState::ScanUUBlocks(TMimePart& Part) {
-  const bool del = settings_.DelUUCheckBox->Checked();
+  // A signature covers the text of a sealed part: its pictures stay in it.
+  const bool del = settings_.DelUUCheckBox->Checked() && !IsSealed(Part);
   try {
     TLineList kept;
     const TLineList& body = Part.PartBody;

@@ -4,10 +4,10 @@
 # wine32:i386 runs the 32-bit deliverable itself; it needs the i386
 # architecture, added once. chromium opens the demo's preview pages headless;
 # fonts-noto-cjk lets it draw Japanese, Chinese and Korean text in them (the
-# smaller fonts-ipafont has no Korean); openssl signs the mails whose
-# signatures must survive a render. locales gives the Western locale
-# (en_US.UTF-8) under which wine plays a Windows whose ANSI code page is
-# 1252, as the crosscheck needs.
+# smaller fonts-ipafont has no Korean); openssl (S/MIME) and gnupg (PGP/MIME)
+# sign the mails whose signatures must survive a render. locales gives the
+# Western locale (en_US.UTF-8) under which wine plays a Windows whose ANSI
+# code page is 1252, as the crosscheck needs.
 #   scripts/install-deps.sh        what `make test` and `make demo` need
 #   scripts/install-deps.sh bench  that, and the 32-bit compiler, qemu-user and
 #                                  GMime (a peer to compare with) and GNU time
@@ -19,7 +19,7 @@
 set -eu
 PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 xvfb x11-apps \
-binutils-mingw-w64-i686 zip unzip chromium fonts-noto-cjk python3 openssl locales"
+binutils-mingw-w64-i686 zip unzip chromium fonts-noto-cjk python3 openssl gnupg locales"
 for extra in "$@"; do
   case "$extra" in
     fuzz) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;

@@ -81,5 +81,41 @@ TEST_F(HostMboxTest, EachMailReachesThePlugInUnquoted) {
   EXPECT_EQ(run.out, WriteArchive() + "\n");
 }
 
+// "From  : John Doe <...>" is a header field with blanks before its colon,
+// not an envelope: the file is one mail, rendered, its first line kept.
+TEST_F(HostMboxTest, AFromFieldWithBlanksBeforeItsColonIsAMail) {
+  const std::string mail = Read(Sample("from-header-with-blanks-taken-for-mbox.eml"));
+  const ProgramResult run = Host({"render", Sample("from-header-with-blanks-taken-for-mbox.eml")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.err, "rendered: ")) << run.err;
+  EXPECT_EQ(run.out.rfind("From  : John Doe <jdoe@machine.example>\r\n", 0), 0u) << run.out;
+  EXPECT_TRUE(Contains(run.out, kMarker));
+  EXPECT_EQ(SortedNames(TempFolder()), std::vector<std::string>{"hello.gif"});
+}
+
+// A byte-order mark before the first envelope: still an archive, and the
+// mark stays first. Only envelope lines part mails, so the second mail's
+// "From  :" field stays in it.
+TEST_F(HostMboxTest, AnArchiveAfterAByteOrderMarkIsRenderedAndKeepsTheMark) {
+  const std::string box =
+      Sample(std::string("archives") + kSeparator + "bom-before-mbox-envelope-refused.mbox");
+  const ProgramResult run = Host({"--out", Work("out.mbox"), "render", box});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.err, "rendered: " + box + "#1\nrendered: " + box + "#2\n")) << run.err;
+  EXPECT_FALSE(Contains(run.err, "#3")) << run.err;
+  EXPECT_EQ(SortedNames(TempFolder()), (std::vector<std::string>{"first.gif", "second.gif"}));
+  const std::string out = Read(Work("out.mbox"));
+  EXPECT_EQ(out.rfind("\xEF\xBB\xBF"
+                      "From jdoe@machine.example Fri Nov 21 09:55:06 1997\n",
+                      0),
+            0u)
+      << out;
+  const std::size_t second = out.find("\n\nFrom mary@example.net Fri Nov 21 10:01:10 1997\n");
+  ASSERT_NE(second, std::string::npos) << out;
+  // The field is quoted in the archive as every line starting "From " is,
+  // and read back unquoted.
+  EXPECT_TRUE(Contains(out.substr(second), "\n>From  : Mary Smith <mary@example.net>\n")) << out;
+}
+
 }  // namespace
 }  // namespace quendrix::testing

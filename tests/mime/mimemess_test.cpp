@@ -177,6 +177,75 @@ TEST(MimeMess, RootContentLinesAreWrittenAsTheyStandAndOnlyTheFirstOfEachKind) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Content-Type: image/gif"), 0);
 }
 
+// The header block of text, without the fields the writer makes itself
+// (MIME-Version and the mailer line) and their continuation lines.
+Lines HeaderLinesNotWritersOwn(const std::string& text) {
+  TLineList lines(text);
+  Lines kept;
+  bool skipping = false;
+  for (int i = 0; i < lines.Count() && !lines[i].empty(); ++i) {
+    const std::string_view line = lines[i];
+    if (!line.starts_with(' ') && !line.starts_with('\t'))
+      skipping = StartsWithText(line, "MIME-Version:") || StartsWithText(line, "X-Mailer:");
+    if (!skipping) kept.emplace_back(line);
+  }
+  return kept;
+}
+
+// The lines of the header block of text that hold only blanks and tabs.
+Lines BlankHeaderLines(const std::string& text) {
+  TLineList lines(text);
+  Lines blank;
+  for (int i = 0; i < lines.Count() && !lines[i].empty(); ++i)
+    if (lines[i].find_first_not_of(" \t") == std::string_view::npos) blank.emplace_back(lines[i]);
+  return blank;
+}
+
+// Every header line comes back as it came, also one the reader cannot use:
+// a second content line of a kind, a line of blanks alone (after a field the
+// writer rewrites too), a line of control bytes, a line without a colon.
+TEST(MimeMess, EveryHeaderLineComesBackAsItCame) {
+  const struct {
+    const char* what;
+    const char* lines;  // put after the Content-Transfer-Encoding line
+  } cases[] = {
+      {"a second Content-Type", "Content-Type: text/plain; charset=us-ascii\r\n"},
+      {"a second Content-Transfer-Encoding", "Content-Transfer-Encoding: 8bit\r\n"},
+      {"a third and a second", "Content-Type: text/plain\r\nContent-Type: text/plain\r\n"},
+      {"a second Content-ID", "Content-ID: <a@x>\r\nContent-ID: <b@x>\r\n"},
+      {"blanks after MIME-Version", "MIME-Version: 1.0\r\n   \r\n"},
+      {"a tab after X-Mailer", "X-Mailer: Mailer 1\r\n\t\r\n"},
+      {"a tab after X-Mailer, MIME-Version before it",
+       "MIME-Version: 1.0\r\nX-Mailer: Mailer 1\r\n\t\r\n"},
+      {"blanks after a field read", "X-A: 1\r\n  \r\n"},
+      {"a stray control byte", "\x01\r\n"},
+      {"control bytes and blanks", "\x01\x02 \r\n"},
+      {"no colon", "just some words\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string source = std::string(
+                                   "From: a@example.org\r\n"
+                                   "Subject: s\r\n"
+                                   "Content-Type: text/plain; charset=us-ascii\r\n"
+                                   "Content-Transfer-Encoding: 7bit\r\n") +
+                               c.lines +
+                               "X-Z: z\r\n"
+                               "\r\n"
+                               "body\r\n";
+    TMimeMess mess;
+    mess.Lines.SetText(source);
+    mess.DecodeMessage();
+    EXPECT_EQ(mess.Header.Subject, "s");
+    mess.EncodeMessage();
+    const std::string text = mess.Lines.Text();
+    EXPECT_EQ(HeaderLinesNotWritersOwn(text), HeaderLinesNotWritersOwn(source)) << text;
+    // A field the writer rewrites keeps its lines of blanks after it.
+    EXPECT_EQ(BlankHeaderLines(text), BlankHeaderLines(source)) << text;
+    EXPECT_TRUE(text.ends_with("\r\n\r\nbody\r\n")) << text;
+  }
+}
+
 TEST(MimeMess, MailWithoutContentLinesEncodesWithoutThem) {
   TMimeMess mess;
   mess.Lines.SetText(

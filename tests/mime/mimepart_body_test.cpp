@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/uu_lines.h"
 #include "mimepart.h"
 #include "velcode.h"
 
@@ -283,6 +284,40 @@ TEST(MimePartBody, SoftLinesAtEveryBreakPosition) {
         joined += piece + "\r\n";
       }
       ASSERT_EQ(DecodeQuotedPrintable(joined), DecodeQuotedPrintable(line + "\r\n")) << at;
+    }
+  }
+}
+
+// A UU body decodes every line length, with zero written as "`" or as a
+// blank, also when a line lost its trailing blanks on the way: "M" alone
+// is a full line of 45 zero bytes.
+TEST(MimePartBody, UUBodiesDecodeEveryLineLengthInEveryForm) {
+  using testing::UUZero;
+  for (const UUZero zero : {UUZero::kBackquote, UUZero::kBlank}) {
+    for (const bool trimmed : {false, true}) {
+      const testing::UULineSet set = testing::EveryUULineLength(zero, trimmed);
+      std::string whole;
+      TMimePart body;
+      body.SetPrimary("image");
+      body.SetEncoding("x-uuencode");
+      body.PartBody.Add("begin 644 p.gif");
+      for (std::size_t i = 0; i < set.lines.size(); ++i) {
+        TMimePart part;
+        part.SetPrimary("image");
+        part.SetEncoding("x-uuencode");
+        part.PartBody.Add(set.lines[i]);
+        part.DecodePart();
+        const std::size_t length = i / 2 + 1;
+        const std::size_t at = (length - 1) * length + i % 2 * length;
+        EXPECT_EQ(part.DecodedLines.Bytes(), set.bytes.substr(at, length))
+            << "line \"" << set.lines[i] << "\"";
+        body.PartBody.Add(set.lines[i]);
+      }
+      body.PartBody.Add("`");
+      body.PartBody.Add("end");
+      body.DecodePart();
+      EXPECT_EQ(body.DecodedLines.Bytes(), set.bytes) << static_cast<int>(zero) << trimmed;
+      EXPECT_EQ(DecodeUULines(body.PartBody), set.bytes);
     }
   }
 }

@@ -99,7 +99,8 @@ TEST(MimePartFields, SettersDeriveTheCodeFromTheText) {
       {"7bit", ME_7BIT},     {"8BIT", ME_8BIT},     {"quoted-printable", ME_QUOTED_PRINTABLE},
       {"Base64", ME_BASE64}, {"x-uuencode", ME_UU}, {"X-UUE", ME_UU},
       {"x-xxencode", ME_XX}, {"binary", ME_7BIT},   {"", ME_7BIT},
-      {"quoted", ME_7BIT}};
+      {"quoted", ME_7BIT},   {"uuencode", ME_UU},   {"UUEncode", ME_UU},
+      {"uue", ME_UU},        {"X-Uue", ME_UU},      {"uu", ME_7BIT}};
   for (const auto& c : encodings) {
     TMimePart part;
     part.SetEncoding(c.text);

@@ -30,6 +30,11 @@ TEST(MimePartRfc2231, ExtendedParametersAreJoinedDecodedAndConverted) {
       {"attachment; filename=\"plain.jpg\"", "filename", ""},
       {"image/png; filename*=UTF-8''f.png", "name", ""},
       {"image/png; name*99999=x", "name", ""},
+      // Broken: a section missing, or nothing left once decoded.
+      {"attachment; filename*1*=%20b.gif", "filename", ""},
+      {"attachment; filename*0*=UTF-8''a; filename*2=\".gif\"", "filename", ""},
+      {"attachment; filename*=UTF-8''", "filename", ""},
+      {"attachment; filename*=", "filename", ""},
   };
   for (const ExtendedCase& c : cases)
     EXPECT_EQ(GetExtendedParameter(c.line, c.name, CP1252), c.want) << c.line;
@@ -51,6 +56,11 @@ TEST(MimePartRfc2231, DecodePartHeaderNamesAPartFromTheExtendedForms) {
        "Content-Disposition: attachment", "real.jpg"},
       {"Content-Type: image/jpeg; name=\"type.jpg\"",
        "Content-Disposition: attachment; filename*=UTF-8''disp.jpg", "type.jpg"},
+      // A broken extended form gives way to the plain one.
+      {"Content-Type: image/jpeg; name*1=\"x.jpg\"; name=\"plain.jpg\"",
+       "Content-Disposition: attachment", "plain.jpg"},
+      {"Content-Type: image/jpeg",
+       "Content-Disposition: attachment; filename*=UTF-8''; filename=\"plain.jpg\"", "plain.jpg"},
   };
   for (const PartCase& c : cases) {
     TMimePart part;

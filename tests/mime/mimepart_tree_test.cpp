@@ -299,12 +299,61 @@ TEST(MimePartTree, IsUUcodeWantsBeginABlankAndMore) {
   for (const auto& c : cases) EXPECT_EQ(part.IsUUcode(c.line), c.uu) << c.line;
 }
 
-TEST(MimePartTree, BodiesLoseTrailingBlanksAndOuterBlankLines) {
+// A body starts after the one blank line that ends the header: the blank
+// lines after it are its own.
+TEST(MimePartTree, BodiesLoseTrailingBlanksAndTrailingBlankLines) {
   TMimePart part;
   part.Lines.SetText("Subject: s\r\n\r\n \r\n\r\n  a  \r\n\t\r\nb\t\r\n\r\n \r\n");
   part.DecomposeParts();
-  EXPECT_EQ(part.PartBody.Lines(), (Lines{"  a", "", "b"}));
+  EXPECT_EQ(part.PartBody.Lines(), (Lines{"", "", "  a", "", "b"}));
   EXPECT_EQ(part.Headers.Lines(), Lines{"Subject: s"});
+}
+
+// Every transfer encoding, with a body that starts with one and with two
+// empty lines: where the encoding carries line breaks they are bytes of the
+// body, and the part is written back as it came.
+TEST(MimePartTree, EmptyFirstBodyLinesBelongToTheBody) {
+  const struct {
+    const char* encoding;
+    Lines body;
+    std::string decoded;  // without the empty lines
+    bool breaks_count;
+  } cases[] = {
+      {"7bit",
+       {"(This file must be converted with BinHex 4.0)"},
+       "(This file must be converted with BinHex 4.0)\r\n",
+       true},
+      {"8bit", {"caf\xE9"}, "caf\xE9\r\n", true},
+      {"binary", {"caf\xE9"}, "caf\xE9\r\n", true},
+      {"", {"a"}, "a\r\n", true},
+      {"quoted-printable", {"a=3Db"}, "a=b\r\n", true},
+      {"base64", {"YWJj"}, "abc", false},
+      {"x-uuencode", {"begin 644 a", "#86)C", "`", "end"}, "abc", false},
+      {"uuencode", {"begin 644 a", "#86)C", "`", "end"}, "abc", false},
+      {"x-xxencode", {"begin 644 a", "1MK7X", "end"}, "abc", false},
+  };
+  for (const auto& c : cases) {
+    for (const int empty : {1, 2}) {
+      SCOPED_TRACE(std::string(c.encoding) + ", " + std::to_string(empty) + " empty lines");
+      std::string text = "Content-Type: application/mac-binhex40; name=\"x.png\"\r\n";
+      if (*c.encoding != '\0')
+        text += "Content-Transfer-Encoding: " + std::string(c.encoding) + "\r\n";
+      text += "\r\n";
+      for (int i = 0; i < empty; ++i) text += "\r\n";
+      for (const std::string& line : c.body) text += line + "\r\n";
+      TMimePart part;
+      part.Lines.SetText(text);
+      part.DecomposeParts();
+      EXPECT_EQ(part.PartBody.Count(), empty + static_cast<int>(c.body.size()));
+      part.DecodePart();
+      std::string decoded = c.decoded;
+      if (c.breaks_count)
+        for (int i = 0; i < empty; ++i) decoded.insert(0, "\r\n");
+      EXPECT_EQ(part.DecodedLines.Bytes(), decoded);
+      part.ComposeParts();
+      EXPECT_EQ(part.Lines.Text(), text);
+    }
+  }
 }
 
 TEST(MimePartTree, PartWithoutHeaders) {

@@ -162,6 +162,18 @@ TEST(PictureNameTest, PicturesAlwaysEndInAnImageExtension) {
       {"scan", "tiff", "scan.tif"},
       {"icon", "x-icon", "icon.png"},
       {"desktop.ini", "x-ms-bmp", "desktop.ini.bmp"},
+      // The usual aliases name their own type, not ".png".
+      {"photo", "x-jpeg", "photo.jpg"},
+      {"photo", "PJPEG", "photo.jpg"},
+      {"photo", "jpg", "photo.jpg"},
+      {"scan", "x-tiff", "scan.tif"},
+      {"scan", "tif", "scan.tif"},
+      {"logo", "x-png", "logo.png"},
+      {"logo", "gif", "logo.gif"},
+      {"map", "bmp", "map.bmp"},
+      {"map", "x-bmp", "map.bmp"},
+      {"still", "jp2", "still.jp2"},
+      {"icon", "webp", "icon.png"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(WithImageExtension(c.name, ImageExtensionForType(c.subtype)), c.result) << c.name;

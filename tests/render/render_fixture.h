@@ -63,6 +63,20 @@ class RenderTest : public ::testing::Test {
     RenderMail("42", *form_);
   }
 
+  // Renders source, which must give a new source and show no message, and
+  // returns that new source.
+  std::string RenderText(const std::string& source) {
+    host_.Source = source;
+    host_.SetSources.clear();
+    RenderMail("42", *form_);
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+    if (host_.SetSources.empty()) {
+      ADD_FAILURE() << "no new source";
+      return {};
+    }
+    return host_.SetSources.back();
+  }
+
   // The new source the host got, parsed with the project's own reader.
   std::unique_ptr<TMimeMess> Result() {
     auto mess = std::make_unique<TMimeMess>();
@@ -83,6 +97,10 @@ class RenderTest : public ::testing::Test {
     return names;
   }
   std::string Picture(const std::string& name) const { return ReadFile(folder_ / name); }
+  void ClearFolder() const {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+      std::filesystem::remove(entry.path());
+  }
 
   // The default template filled in for a picture (name and path as the
   // snippet shows them, already escaped).

@@ -346,5 +346,17 @@ TEST_F(RenderMailTest, EightBitNameIsAnsiInTheSnippetAndReadableOnDisk) {
   ExpectNewHtmlPart(Result()->MessagePart, Snippet("caf\xE9.png"));
 }
 
+// Pictures named without an extension by a scanner that labels them
+// image/x-jpeg and image/x-tiff: the names say their own types, so the JPEG
+// is no ".png" and the TIFF gets its snippet but no file.
+TEST_F(RenderMailTest, TypeAliasesGiveTheirOwnExtensions) {
+  Render("x-jpeg-picture-saved-as-png.eml");
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(FolderEntries(), Calls{"photo.jpg"});
+  EXPECT_TRUE(Picture("photo.jpg") == ReadSample("pictures/harbour.jpg"));
+  ASSERT_EQ(host_.SetSources.size(), 1u);
+  EXPECT_NE(host_.SetSources[0].find(Snippet("scan.tif")), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quendrix::testing
