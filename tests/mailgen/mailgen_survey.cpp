@@ -9,6 +9,7 @@
 //                                       the smallest input found that still
 //                                       breaks PROPERTY; its bytes go to OUT
 //   mailgen_survey replay FILE          an input file (a fuzz corpus entry)
+//   mailgen_survey save SEED OUT        the bytes of a seed's mail as an input file
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +182,11 @@ int main(int argc, char** argv) {
       Show(renderer.RunInput(input));
       if (argc == 5) std::ofstream(argv[4], std::ios::binary) << input;
       status = 0;
+    } else if (command == "save" && argc == 4) {
+      TChoices choices = TChoices::FromSeed(std::strtoull(argv[2], nullptr, 10));
+      Generate(choices);
+      std::ofstream(argv[3], std::ios::binary) << choices.Used();
+      status = 0;
     } else if (command == "replay" && argc == 3) {
       std::ifstream in(argv[2], std::ios::binary);
       const std::string input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -191,7 +197,7 @@ int main(int argc, char** argv) {
       std::fprintf(
           stderr,
           "usage: mailgen_survey run|list FIRST COUNT | show SEED | shrink SEED PROPERTY [OUT] "
-          "| replay FILE\n");
+          "| replay FILE | save SEED OUT\n");
     }
   }
   std::error_code ignored;
