@@ -71,10 +71,12 @@ std::string Plain(TChoices& c, std::string_view parameter, std::string_view valu
   return "; " + std::string(parameter) + "=\"" + std::string(value) + "\"";
 }
 
-std::string Rfc2231Charset(TChoices& c) {
+// The charset and language of an RFC 2231 value: one that holds the value's
+// bytes (us-ascii only for ASCII ones).
+std::string Rfc2231Charset(TChoices& c, std::string_view value) {
   static constexpr std::array<const char*, 5> kCharsets = {"utf-8''", "UTF-8''", "utf-8'en'",
-                                                           "us-ascii'en-us'", "UTF-8'ja'"};
-  return kCharsets[static_cast<std::size_t>(c.Below(5))];
+                                                           "UTF-8'ja'", "us-ascii'en-us'"};
+  return kCharsets[static_cast<std::size_t>(c.Below(SafeAscii(value) ? 5 : 4))];
 }
 
 // parameter*=charset'lang'escapes, or its value in sections
@@ -84,7 +86,7 @@ std::string Extended(TChoices& c, std::string_view parameter, const std::string&
   const std::string p(parameter);
   if (value.size() < 4 || c.Chance(50)) {
     label += " " + p + "*=";
-    return "; " + p + "*=" + Rfc2231Charset(c) + PercentEscaped(value);
+    return "; " + p + "*=" + Rfc2231Charset(c, value) + PercentEscaped(value);
   }
   const int sections = c.Between(2, std::min<int>(4, static_cast<int>(value.size())));
   std::vector<std::string> texts;
@@ -101,7 +103,8 @@ std::string Extended(TChoices& c, std::string_view parameter, const std::string&
     const std::string& text = texts[static_cast<std::size_t>(k)];
     const std::string head = p + "*" + std::to_string(k);
     if (encoded && (k == 0 || !SafeAscii(text) || c.Chance(60)))
-      parts.push_back(head + "*=" + (k == 0 ? Rfc2231Charset(c) : "") + PercentEscaped(text));
+      parts.push_back(head + "*=" + (k == 0 ? Rfc2231Charset(c, value) : "") +
+                      PercentEscaped(text));
     else
       parts.push_back(head + "=\"" + text + "\"");
   }
