@@ -291,7 +291,9 @@ void TChecker::CheckPictures() {
     if ((picture.InText && !mail_.Switches.UUEncode) || !picture.File) continue;
     CheckPicture(picture, files);
   }
-  for (const auto& [name, bytes] : files) {
+  for (const auto& [name, file] : files) {
+    // clang 14 captures no structured binding.
+    const std::string& bytes = file;
     const bool tiff =
         std::any_of(mail_.Pictures.begin(), mail_.Pictures.end(),
                     [&bytes](const TPicture& p) { return !p.File && p.Bytes == bytes; });

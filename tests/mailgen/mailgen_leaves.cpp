@@ -154,9 +154,11 @@ std::vector<std::pair<int, int>> TBuilder::AddUUBlocks(int e, TLines& lines, boo
       }
       if (c_.Chance(30)) out.emplace_back();
       const int first = static_cast<int>(out.size());
-      out.push_back(Pick(c_, std::array<const char*, 3>{"begin", "BEGIN", "Begin"}) +
-                    std::string(" ") +
-                    Pick(c_, std::array<const char*, 4>{"644", "600", "666", "755"}) + " " + name);
+      // One choice a statement: the operands of + are evaluated in an order
+      // compilers choose, and the same bytes must give the same mail.
+      const std::string begin = Pick(c_, std::array<const char*, 3>{"begin", "BEGIN", "Begin"});
+      const std::string mode = Pick(c_, std::array<const char*, 4>{"644", "600", "666", "755"});
+      out.push_back(begin + " " + mode + " " + name);
       for (std::string& line : data) out.push_back(std::move(line));
       if (!c_.Chance(15)) out.push_back(UUEmptyLine(zero));
       out.emplace_back(c_.Chance(90) ? "end" : "END");
@@ -256,8 +258,10 @@ std::string TBuilder::PictureName(const std::string& ext, bool image_type, std::
     label += " named in UTF-8";
     return "\xE5\x86\x99\xE7\x9C\x9F" + n + ext;
   }
-  return Pick(c_, std::array<const char*, 5>{"photo", "My Photo ", "IMG_", "scan-", "p"}) + n +
-         Pick(c_, std::array<const char*, 3>{"", " (1)", "_final"}) + ext;
+  const std::string stem =
+      Pick(c_, std::array<const char*, 5>{"photo", "My Photo ", "IMG_", "scan-", "p"});
+  const std::string tail = Pick(c_, std::array<const char*, 3>{"", " (1)", "_final"});
+  return stem + n + tail + ext;
 }
 
 // Attachments, and inline parts without Content-ID, are shown; an inline

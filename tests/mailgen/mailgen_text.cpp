@@ -81,8 +81,10 @@ std::string TextLine(TChoices& c, const TCharsetText& charset) {
     case 6:
       return "\t" + Words(c, 3) + "\tcolumns\t";
     case 7:
-    case 8:
-      return Words(c, c.Below(4)) + (c.Chance(50) ? " " : "") + charset.Phrase;
+    case 8: {
+      const std::string words = Words(c, c.Below(4));
+      return words + (c.Chance(50) ? " " : "") + charset.Phrase;
+    }
     case 9:
       return "From the " + Words(c, 3);
     default:
@@ -111,8 +113,8 @@ TLines HtmlLines(TChoices& c, const TCharsetText& charset) {
   lines.emplace_back("</head><body>");
   const int count = c.Between(1, 5);
   for (int i = 0; i < count; ++i) {
-    lines.push_back("<p>" + Words(c, c.Between(1, 9)) + (c.Chance(40) ? charset.Phrase : "") +
-                    "</p>");
+    const std::string words = Words(c, c.Between(1, 9));
+    lines.push_back("<p>" + words + (c.Chance(40) ? charset.Phrase : "") + "</p>");
   }
   if (c.Chance(30)) lines.emplace_back("<img src=\"cid:inline1@example\">");
   lines.emplace_back("</body></html>");

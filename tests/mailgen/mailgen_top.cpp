@@ -49,10 +49,12 @@ void AddTrace(TChoices& c, TFields& fields, int n) {
                               std::to_string(n) + "x; " + DateText(c)));
   }
   if (c.Chance(10)) {
+    const std::string body_hash = Base64(c.Bytes(32));
+    const std::string signature = Base64(c.Bytes(60)) + " ";
     fields.push_back(Ordinary(
         "DKIM-Signature: v=1; a=rsa-sha256; c=relaxed/relaxed; d=example.org; s=sel; t=1700000000; "
         "h=from:to:subject:date:message-id; bh=" +
-        Base64(c.Bytes(32)) + "; b=" + Base64(c.Bytes(60)) + " " + Base64(c.Bytes(30))));
+        body_hash + "; b=" + signature + Base64(c.Bytes(30))));
   }
 }
 

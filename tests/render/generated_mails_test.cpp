@@ -23,11 +23,11 @@ namespace {
 
 using namespace quendrix::mailgen;
 
-// Every render starts programs' worth of file work; under wine, and under
-// qemu for the 32-bit build, a mail costs a hundred times what it does
-// natively, so the Windows builds try fewer mails.
+// A mail costs some ten times as much under wine as natively, and some
+// twenty-five times under wine's 32-bit loader where qemu runs it, so the
+// Windows builds try fewer mails.
 #ifdef _WIN32
-constexpr std::uint64_t kMails = 60;
+constexpr std::uint64_t kMails = 150;
 #else
 constexpr std::uint64_t kMails = 500;
 #endif
@@ -78,6 +78,23 @@ TEST_F(GeneratedMails, BytesFixTheMail) {
   }
   TChoices zeros("");
   EXPECT_FALSE(Generate(zeros).Text().empty());
+}
+
+// The same seed gives the same mail whatever compiler built the generator
+// and whatever the machine: no two choices are read in one expression,
+// whose operands a compiler may evaluate in any order. A change to the
+// generator changes the fingerprint; take the new one then.
+TEST_F(GeneratedMails, SeedsGiveTheSameMailsEverywhere) {
+  std::uint64_t fingerprint = 14695981039346656037u;  // FNV-1a
+  for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+    TChoices choices = TChoices::FromSeed(seed);
+    const std::string text = Generate(choices).Text() + choices.Used();
+    for (const char c : text) {
+      fingerprint ^= static_cast<unsigned char>(c);
+      fingerprint *= 1099511628211u;
+    }
+  }
+  EXPECT_EQ(fingerprint, 0x07260a6d597f4c1du);
 }
 
 // The generator writes its own encodings; they follow the RFCs.
