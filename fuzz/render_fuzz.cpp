@@ -202,15 +202,13 @@ void CheckFailureIsTheDate(const char* source) {
   Check(false, "the render fails on a mail that reads");
 }
 
-// One render of source through the fake host; the new source, if any.
-std::optional<std::string> Render(const std::string& source, const TBkSettingForm& settings) {
+// One render of source through a fake host that knows nothing of earlier
+// renders; the new source, if any.
+std::optional<std::string> Render(const std::string& source, const std::string& temp_folder,
+                                  const TBkSettingForm& settings) {
+  host = FakeHost{};
   host.source = source;
-  host.blocks.clear();
-  host.source_block = host.charset_block = nullptr;
-  host.new_source.reset();
-  host.get_source_calls = 0;
-  host.freeing = false;
-  host.messages.clear();
+  host.temp_folder = temp_folder;
   RenderMail("1", settings);
   Check(host.get_source_calls == 1, "BKA_GetSource is called once");
   Check(host.blocks.empty(), "a block of the host is not freed");
@@ -310,13 +308,28 @@ std::map<std::string, std::string> FolderFiles(const std::filesystem::path& fold
   return files;
 }
 
+// Whether the name in a picture path, as a snippet shows it, can hold the
+// byte: no control byte, none of the characters a picture name never keeps,
+// and no "<", ">" or quote, which are escaped.
+bool InPictureName(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 32 && byte != 127 && std::strchr("\"<>:|?*%#\\/", c) == nullptr;
+}
+
 // The picture paths a new source names, in order: every text that starts
-// with the temporary folder, up to the quote that ends it.
+// with the temporary folder, on to the first byte no picture name holds.
+// The mail may hold the folder's text as well (libFuzzer learns it from
+// this very search); such a copy ends within the mail's own text, before
+// the line break or quote that parts it from what each render makes
+// afresh, such as a new boundary.
 std::vector<std::string> PicturePaths(const std::string& source, const std::string& folder) {
   std::vector<std::string> paths;
   for (std::size_t at = source.find(folder); at != std::string::npos;
-       at = source.find(folder, at + 1))
-    paths.push_back(source.substr(at, source.find('"', at) - at));
+       at = source.find(folder, at + 1)) {
+    std::size_t end = at + folder.size();
+    while (end < source.size() && InPictureName(source[end])) ++end;
+    paths.push_back(source.substr(at, end - at));
+  }
   return paths;
 }
 
@@ -338,7 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Scratch scratch;
   scratch.folder.Empty();
   std::filesystem::create_directories(scratch.temp);
-  host.temp_folder = (scratch.temp / "").string();
+  const std::string temp_folder = (scratch.temp / "").string();
   const std::size_t flags = size % 16;
   TBkSettingForm& settings = scratch.settings;
   settings.ShowPicCheckBox->SetChecked(true);
@@ -348,16 +361,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.TextCheckBox->SetChecked((flags & 8) != 0);
   const std::string mail(reinterpret_cast<const char*>(data), size);
 
-  const std::optional<std::string> rendered = Render(mail, settings);
+  const std::optional<std::string> rendered = Render(mail, temp_folder, settings);
   CheckFiles(scratch.folder.Path(), scratch.temp);
   if (!rendered) return 0;
 
   // The same mail again, into the folder as the first render left it.
   const auto files = FolderFiles(scratch.temp);
-  const std::optional<std::string> second = Render(mail, settings);
+  const std::optional<std::string> second = Render(mail, temp_folder, settings);
   Check(second.has_value(), "the same mail renders only once");
   Check(FolderFiles(scratch.temp) == files, "rendering the same mail again changes the folder");
-  Check(PicturePaths(*second, host.temp_folder) == PicturePaths(*rendered, host.temp_folder),
+  Check(PicturePaths(*second, temp_folder) == PicturePaths(*rendered, temp_folder),
         "rendering the same mail again names its pictures otherwise");
 
   TMimeMess again;
@@ -370,6 +383,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!Trim(again.Header.FindHeader("X-Quendrix")).empty(), "the new source lacks the marker");
   if (mail.find("CONTENT-TYPE: text/html") == std::string::npos)
     CheckConvertedTexts(again.MessagePart);
-  Check(!Render(*rendered, settings), "the new source renders again to a change");
+  Check(!Render(*rendered, temp_folder, settings), "the new source renders again to a change");
   return 0;
 }
