@@ -167,8 +167,10 @@ bool WindowsCanCreate(const std::string& name) {
 }
 
 // The scratch folder holds only the folders down to the temporary one, and
-// that only files, each with a name Windows can create.
-void CheckFiles(const std::filesystem::path& root, const std::filesystem::path& temp) {
+// that only files, each with a name Windows can create; the files.
+std::vector<std::filesystem::path> CheckFiles(const std::filesystem::path& root,
+                                              const std::filesystem::path& temp) {
+  std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::filesystem::path& path = entry.path();
     if (entry.is_directory()) {
@@ -179,7 +181,9 @@ void CheckFiles(const std::filesystem::path& root, const std::filesystem::path& 
     }
     Check(path.parent_path() == temp, "a file appears outside the temporary folder");
     Check(WindowsCanCreate(path.filename().string()), "a file name Windows cannot create");
+    files.push_back(path);
   }
+  return files;
 }
 
 // Nothing in a private folder can fail but reading the mail: a date the
@@ -340,17 +344,38 @@ struct Scratch {
   std::filesystem::path temp = folder.Path() / "a" / "b" / "temp";
   TBkSettingForm settings{nullptr, ""};
   Scratch() {
+    folder.EmptyDownTo(temp);
     InstallFakeHost();
     platform::SetMessageSink([](const std::string& text) { host.messages.push_back(text); });
   }
+};
+
+// When an input is done, on every way out: what its renders left is
+// checked, then their files go. The next input finds the empty tree the
+// first one found (a process that aborted leaves its folder to the next
+// process, which empties it), without a walk of its own.
+class InputEnd {
+ public:
+  explicit InputEnd(const Scratch& scratch) : scratch_(scratch) {}
+  InputEnd(const InputEnd&) = delete;
+  InputEnd& operator=(const InputEnd&) = delete;
+  ~InputEnd() {
+    for (const std::filesystem::path& file : CheckFiles(scratch_.folder.Path(), scratch_.temp)) {
+      std::error_code error;
+      std::filesystem::remove(file, error);
+      if (error) std::abort();
+    }
+  }
+
+ private:
+  const Scratch& scratch_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Scratch scratch;
-  scratch.folder.Empty();
-  std::filesystem::create_directories(scratch.temp);
+  const InputEnd input_end(scratch);
   const std::string temp_folder = (scratch.temp / "").string();
   const std::size_t flags = size % 16;
   TBkSettingForm& settings = scratch.settings;
@@ -362,7 +387,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string mail(reinterpret_cast<const char*>(data), size);
 
   const std::optional<std::string> rendered = Render(mail, temp_folder, settings);
-  CheckFiles(scratch.folder.Path(), scratch.temp);
   if (!rendered) return 0;
 
   // The same mail again, into the folder as the first render left it.

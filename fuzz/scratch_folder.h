@@ -75,11 +75,28 @@ class ScratchFolder {
   // Removes everything inside; aborts if that fails, since the next input
   // would then see files it did not make.
   void Empty() const {
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) Remove(entry.path());
+  }
+  // Leaves in the folder only the folders down to inner, a folder inside it,
+  // each holding nothing but the next (inner itself empty): every input
+  // finds the same tree, without the cost of removing and making the
+  // folders again each time. A folder on the way that has turned into
+  // anything else (a file, a link) is replaced.
+  void EmptyDownTo(const std::filesystem::path& inner) const {
+    std::filesystem::path at = path_;
+    for (const std::filesystem::path& step : inner.lexically_relative(path_)) {
+      for (const auto& entry : std::filesystem::directory_iterator(at))
+        if (entry.path().filename() != step) Remove(entry.path());
+      at /= step;
       std::error_code error;
-      std::filesystem::remove_all(entry.path(), error);
+      if (std::filesystem::symlink_status(at, error).type() ==
+          std::filesystem::file_type::directory)
+        continue;
+      if (std::filesystem::exists(std::filesystem::symlink_status(at, error))) Remove(at);
+      std::filesystem::create_directory(at, error);
       if (error) std::abort();
     }
+    for (const auto& entry : std::filesystem::directory_iterator(at)) Remove(entry.path());
   }
   const std::filesystem::path& Path() const { return path_; }
   // A file in the folder, as a path string for the platform seam.
@@ -87,6 +104,12 @@ class ScratchFolder {
 
  private:
   static constexpr std::size_t kMinDigits = 9;
+
+  static void Remove(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    if (error) std::abort();
+  }
   static constexpr int kMaxSlots = 1000;
 
 #ifdef _WIN32
