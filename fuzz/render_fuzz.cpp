@@ -15,7 +15,8 @@
 //   text between its wrappers (outside an ISO-2022 double-byte run);
 // - rendering the same mail again into the same folder changes a file that
 //   is there, adds one, or names the pictures otherwise (the same bytes
-//   keep their file, and no file is ever written over).
+//   keep their file, and no file is ever written over), or gives a new
+//   source that differs in more than the boundaries made afresh.
 // A render that does not end is caught by libFuzzer's -timeout.
 #include <cctype>
 #include <cstddef>
@@ -337,6 +338,33 @@ std::vector<std::string> PicturePaths(const std::string& source, const std::stri
   return paths;
 }
 
+// The text with every boundary the mail library makes ("%08X_%08X" and
+// "_Veltran_boundary") written as one placeholder: two renders of one mail
+// may differ in those and in nothing else.
+std::string WithoutNewBoundaries(const std::string& text) {
+  static constexpr std::string_view kTail = "_Veltran_boundary";
+  constexpr std::size_t kHead = 17;
+  const auto made = [&](std::size_t from) {
+    for (std::size_t i = 0; i < kHead; ++i) {
+      const char c = text[from + i];
+      const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+      if (i == 8 ? c != '_' : !hex) return false;
+    }
+    return true;
+  };
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kTail); at != std::string::npos;
+       at = text.find(kTail, at + kTail.size())) {
+    if (at < from + kHead || !made(at - kHead)) continue;
+    out.append(text, from, at - kHead - from);
+    out += "<new boundary>";
+    from = at + kTail.size();
+  }
+  out.append(text, from);
+  return out;
+}
+
 struct Scratch {
   fuzzing::ScratchFolder folder{"quendrix_render_fuzz_"};
   // Two levels between the scratch root and the temporary folder, so a name
@@ -396,6 +424,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(FolderFiles(scratch.temp) == files, "rendering the same mail again changes the folder");
   Check(PicturePaths(*second, temp_folder) == PicturePaths(*rendered, temp_folder),
         "rendering the same mail again names its pictures otherwise");
+  Check(WithoutNewBoundaries(*second) == WithoutNewBoundaries(*rendered),
+        "rendering the same mail again gives another source");
 
   TMimeMess again;
   again.Lines.SetText(*rendered);
