@@ -4,7 +4,8 @@
 #   scripts/fuzz-campaign.sh start  [NAME...]  (re)start on the harnesses of build/fuzz
 #   scripts/fuzz-campaign.sh status [NAME...]  executions so far, cov/ft, findings
 #   scripts/fuzz-campaign.sh stop   [NAME...]
-#   scripts/fuzz-campaign.sh merge  NAME OUT   inputs that raise coverage over fuzz/corpus/NAME
+#   scripts/fuzz-campaign.sh merge  NAME OUT [MAX]  at most MAX (25) campaign inputs
+#                                               that add the most coverage to fuzz/corpus/NAME
 # NAME defaults to "render message". The campaign folder is FUZZ_CAMPAIGN
 # (default: fuzz-campaign beside the repository); per harness it holds
 #   corpus/    the growing corpus (the repository's seeds are read, never written)
@@ -123,18 +124,32 @@ case "$command" in
   merge)
     name="$1"
     out="$2"
+    most="${3:-25}"
     program="$build/fuzz/${name}_fuzz"
-    mkdir -p "$out"
-    cp "$root/fuzz/corpus/$name"/* "$out"/
-    before=$(ls "$out" | wc -l)
-    TMPDIR="${FUZZ_TMPDIR:-$(default_tmp)}" nice -n 19 "$program" -merge=1 \
-      -max_len="${FUZZ_MAX_LEN:-65536}" -timeout=25 -rss_limit_mb=2048 \
-      "$out" "$campaign/$name/corpus" >"$out.log" 2>&1
-    for seed in "$root/fuzz/corpus/$name"/*; do rm -f "$out/$(basename "$seed")"; done
-    echo "$name: $(ls "$out" | wc -l) inputs in $out raise coverage over the $before seeds (log $out.log)"
+    work="$out.work"
+    rm -rf "$work"
+    mkdir -p "$out" "$work/seeds" "$work/with-picked"
+    cp "$root/fuzz/corpus/$name"/* "$work/seeds"/
+    merge() {
+      TMPDIR="${FUZZ_TMPDIR:-$(default_tmp)}" nice -n 19 "$program" -merge=1 \
+        -max_len="${FUZZ_MAX_LEN:-65536}" -timeout=25 -rss_limit_mb=2048 "$@"
+    }
+    edges() { sed -n 's/.* \([0-9]*\) new coverage edges.*/\1/p' "$1" | tail -n 1; }
+    merge -merge_control_file="$work/control" "$work/seeds" "$campaign/$name/corpus" \
+      >"$work/merge.log" 2>&1
+    python3 "$root/scripts/pick-coverage.py" "$work/control" "$campaign/$name/corpus" "$most" 2 |
+      while read -r file; do cp "$file" "$out/"; done
+    # What the picked inputs leave to the rest of the campaign corpus.
+    cp "$root/fuzz/corpus/$name"/* "$out"/* "$work/with-picked"/
+    merge "$work/with-picked" "$campaign/$name/corpus" >"$work/check.log" 2>&1
+    all=$(edges "$work/merge.log")
+    left=$(edges "$work/check.log")
+    echo "$name: the campaign corpus adds ${all:-?} edges over the seeds;" \
+         "the $(ls "$out" | wc -l) inputs in $out add $(( ${all:-0} - ${left:-0} )) of them" \
+         "(logs in $work)"
     ;;
   *)
-    echo "usage: $0 start|status|stop [NAME...] | merge NAME OUT" >&2
+    echo "usage: $0 start|status|stop [NAME...] | merge NAME OUT [MAX]" >&2
     exit 2
     ;;
 esac
