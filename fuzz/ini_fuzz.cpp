@@ -100,6 +100,7 @@ std::string ValueToWrite(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzzing::ScratchFolder folder("quendrix_ini_fuzz_");
+  folder.Empty();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string ini = folder.File("quendrix.ini");
   Check(platform::WriteWholeFile(ini, std::string(text)), "the scratch file is written");

@@ -17,7 +17,8 @@
 //   reads it);
 // - rendering the same mail again into the same folder changes a file that
 //   is there, adds one, or names the pictures otherwise (the same bytes
-//   keep their file, and no file is ever written over).
+//   keep their file, and no file is ever written over), or gives a new
+//   source that differs in more than the boundaries made afresh.
 // A render that does not end is caught by libFuzzer's -timeout.
 #include <cctype>
 #include <cstddef>
@@ -169,8 +170,10 @@ bool WindowsCanCreate(const std::string& name) {
 }
 
 // The scratch folder holds only the folders down to the temporary one, and
-// that only files, each with a name Windows can create.
-void CheckFiles(const std::filesystem::path& root, const std::filesystem::path& temp) {
+// that only files, each with a name Windows can create; the files.
+std::vector<std::filesystem::path> CheckFiles(const std::filesystem::path& root,
+                                              const std::filesystem::path& temp) {
+  std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::filesystem::path& path = entry.path();
     if (entry.is_directory()) {
@@ -181,7 +184,9 @@ void CheckFiles(const std::filesystem::path& root, const std::filesystem::path& 
     }
     Check(path.parent_path() == temp, "a file appears outside the temporary folder");
     Check(WindowsCanCreate(path.filename().string()), "a file name Windows cannot create");
+    files.push_back(path);
   }
+  return files;
 }
 
 // Nothing in a private folder can fail but reading the mail: a date the
@@ -204,15 +209,13 @@ void CheckFailureIsTheDate(const char* source) {
   Check(false, "the render fails on a mail that reads");
 }
 
-// One render of source through the fake host; the new source, if any.
-std::optional<std::string> Render(const std::string& source, const TBkSettingForm& settings) {
+// One render of source through a fake host that knows nothing of earlier
+// renders; the new source, if any.
+std::optional<std::string> Render(const std::string& source, const std::string& temp_folder,
+                                  const TBkSettingForm& settings) {
+  host = FakeHost{};
   host.source = source;
-  host.blocks.clear();
-  host.source_block = host.charset_block = nullptr;
-  host.new_source.reset();
-  host.get_source_calls = 0;
-  host.freeing = false;
-  host.messages.clear();
+  host.temp_folder = temp_folder;
   RenderMail("1", settings);
   Check(host.get_source_calls == 1, "BKA_GetSource is called once");
   Check(host.blocks.empty(), "a block of the host is not freed");
@@ -321,14 +324,56 @@ std::map<std::string, std::string> FolderFiles(const std::filesystem::path& fold
   return files;
 }
 
+// Whether the name in a picture path, as a snippet shows it, can hold the
+// byte: no control byte, none of the characters a picture name never keeps,
+// and no "<", ">" or quote, which are escaped.
+bool InPictureName(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 32 && byte != 127 && std::strchr("\"<>:|?*%#\\/", c) == nullptr;
+}
+
 // The picture paths a new source names, in order: every text that starts
-// with the temporary folder, up to the quote that ends it.
+// with the temporary folder, on to the first byte no picture name holds.
+// The mail may hold the folder's text as well (libFuzzer learns it from
+// this very search); such a copy ends within the mail's own text, before
+// the line break or quote that parts it from what each render makes
+// afresh, such as a new boundary.
 std::vector<std::string> PicturePaths(const std::string& source, const std::string& folder) {
   std::vector<std::string> paths;
   for (std::size_t at = source.find(folder); at != std::string::npos;
-       at = source.find(folder, at + 1))
-    paths.push_back(source.substr(at, source.find('"', at) - at));
+       at = source.find(folder, at + 1)) {
+    std::size_t end = at + folder.size();
+    while (end < source.size() && InPictureName(source[end])) ++end;
+    paths.push_back(source.substr(at, end - at));
+  }
   return paths;
+}
+
+// The text with every boundary the mail library makes ("%08X_%08X" and
+// "_Veltran_boundary") written as one placeholder: two renders of one mail
+// may differ in those and in nothing else.
+std::string WithoutNewBoundaries(const std::string& text) {
+  static constexpr std::string_view kTail = "_Veltran_boundary";
+  constexpr std::size_t kHead = 17;
+  const auto made = [&](std::size_t from) {
+    for (std::size_t i = 0; i < kHead; ++i) {
+      const char c = text[from + i];
+      const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+      if (i == 8 ? c != '_' : !hex) return false;
+    }
+    return true;
+  };
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kTail); at != std::string::npos;
+       at = text.find(kTail, at + kTail.size())) {
+    if (at < from + kHead || !made(at - kHead)) continue;
+    out.append(text, from, at - kHead - from);
+    out += "<new boundary>";
+    from = at + kTail.size();
+  }
+  out.append(text, from);
+  return out;
 }
 
 struct Scratch {
@@ -338,18 +383,39 @@ struct Scratch {
   std::filesystem::path temp = folder.Path() / "a" / "b" / "temp";
   TBkSettingForm settings{nullptr, ""};
   Scratch() {
+    folder.EmptyDownTo(temp);
     InstallFakeHost();
     platform::SetMessageSink([](const std::string& text) { host.messages.push_back(text); });
   }
+};
+
+// When an input is done, on every way out: what its renders left is
+// checked, then their files go. The next input finds the empty tree the
+// first one found (a process that aborted leaves its folder to the next
+// process, which empties it), without a walk of its own.
+class InputEnd {
+ public:
+  explicit InputEnd(const Scratch& scratch) : scratch_(scratch) {}
+  InputEnd(const InputEnd&) = delete;
+  InputEnd& operator=(const InputEnd&) = delete;
+  ~InputEnd() {
+    for (const std::filesystem::path& file : CheckFiles(scratch_.folder.Path(), scratch_.temp)) {
+      std::error_code error;
+      std::filesystem::remove(file, error);
+      if (error) std::abort();
+    }
+  }
+
+ private:
+  const Scratch& scratch_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Scratch scratch;
-  scratch.folder.Empty();
-  std::filesystem::create_directories(scratch.temp);
-  host.temp_folder = (scratch.temp / "").string();
+  const InputEnd input_end(scratch);
+  const std::string temp_folder = (scratch.temp / "").string();
   const std::size_t flags = size % 16;
   TBkSettingForm& settings = scratch.settings;
   settings.ShowPicCheckBox->SetChecked(true);
@@ -359,17 +425,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.TextCheckBox->SetChecked((flags & 8) != 0);
   const std::string mail(reinterpret_cast<const char*>(data), size);
 
-  const std::optional<std::string> rendered = Render(mail, settings);
-  CheckFiles(scratch.folder.Path(), scratch.temp);
+  const std::optional<std::string> rendered = Render(mail, temp_folder, settings);
   if (!rendered) return 0;
 
   // The same mail again, into the folder as the first render left it.
   const auto files = FolderFiles(scratch.temp);
-  const std::optional<std::string> second = Render(mail, settings);
+  const std::optional<std::string> second = Render(mail, temp_folder, settings);
   Check(second.has_value(), "the same mail renders only once");
   Check(FolderFiles(scratch.temp) == files, "rendering the same mail again changes the folder");
-  Check(PicturePaths(*second, host.temp_folder) == PicturePaths(*rendered, host.temp_folder),
+  Check(PicturePaths(*second, temp_folder) == PicturePaths(*rendered, temp_folder),
         "rendering the same mail again names its pictures otherwise");
+  Check(WithoutNewBoundaries(*second) == WithoutNewBoundaries(*rendered),
+        "rendering the same mail again gives another source");
 
   TMimeMess again;
   again.Lines.SetText(*rendered);
@@ -381,6 +448,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!Trim(again.Header.FindHeader("X-Quendrix")).empty(), "the new source lacks the marker");
   if (mail.find("CONTENT-TYPE: text/html") == std::string::npos)
     CheckConvertedTexts(again.MessagePart);
-  Check(!Render(*rendered, settings), "the new source renders again to a change");
+  Check(!Render(*rendered, temp_folder, settings), "the new source renders again to a change");
   return 0;
 }

@@ -143,8 +143,10 @@ TEST_F(HostilePicturesTest, PicturesAlwaysGetAnImageExtension) {
   EXPECT_EQ(Picture("payload.exe.png"), ReadSample("pictures/logo.png"));
 }
 
-// The folder outlives one mail: a picture of another mail under the same
-// name is never replaced, while the same bytes reuse their file.
+// The folder outlives one mail, as in a host that renders mail after mail:
+// a picture of another mail under the same name is never replaced, while
+// the same bytes reuse their file, so each mail names its pictures the same
+// way every time it is rendered, whatever was rendered in between.
 TEST_F(HostilePicturesTest, PicturesOfDifferentMailsKeepTheirFiles) {
   Render("render-photo-first-mail.eml");
   Render("render-photo-second-mail.eml");
@@ -157,6 +159,11 @@ TEST_F(HostilePicturesTest, PicturesOfDifferentMailsKeepTheirFiles) {
   EXPECT_EQ(FolderEntries().size(), 2u);
   EXPECT_NE(host_.SetSources.back().find(EscapeHtml(host_.TempFolder) + "photo.png\""),
             std::string::npos);
+  Render("render-photo-second-mail.eml");
+  EXPECT_EQ(FolderEntries().size(), 2u);
+  EXPECT_NE(host_.SetSources.back().find(EscapeHtml(host_.TempFolder) + "photo-2.png\""),
+            std::string::npos);
+  EXPECT_TRUE(messages_.empty());
 }
 
 #ifndef _WIN32
