@@ -176,6 +176,17 @@ class TMimePart {
   // Whether ComposeParts would write this part and everything below it as
   // the lines it was read from.
   bool UnchangedSinceRead() const;
+  // PartBody's lines as they stood in the mail, blanks at their ends
+  // included, while PartBody is still the body read; else PartBody. Bytes
+  // sent as 7bit or 8bit are data to the last blank.
+  const TLineList& BodyAsRead() const;
+  // The lines between BodyAsRead and the next delimiter (or the end of the
+  // mail), each with its line break: lines of blanks or empty ones, which
+  // decomposition drops. Empty once PartBody has changed.
+  std::string TextAfterBody() const;
+  // Of those, the lines within this part's Lines (the rest are its
+  // parent's to write).
+  TLineList TailAsRead() const;
   // Deep copy of value and its subtree, appended after the children this
   // part already has. Copies take SubLevel from their new place.
   void AssignSubParts(const TMimePart& value);
@@ -232,6 +243,9 @@ class TMimePart {
     TMimePrimary primary = MP_TEXT;
     std::string boundary;
     TLineList headers, pre_part, part_body, post_part;
+    TLineList raw_body;               // part_body's lines before their blanks were cut
+    TLineList raw_tail;               // the lines after raw_body, in text
+    int empty_after = 0;              // and the empty lines the parent dropped after them
     int pre_first = 0, pre_last = 0;  // multipart: the preamble in text
     int close = -1;                   // multipart: the closing delimiter
     int children = 0;
@@ -256,6 +270,9 @@ class TMimePart {
   std::string encoding_;
   std::string charset_;
   bool attach_inside_ = false;
+  // Empty lines the parent dropped from the end of Lines before this part
+  // was decomposed: a multipart's child's, or an embedded message's.
+  int empty_lines_after_ = 0;
   std::vector<std::unique_ptr<TMimePart>> sub_parts_;
 };
 

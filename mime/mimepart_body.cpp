@@ -149,7 +149,7 @@ void TMimePart::DecodePart(std::string storage) {
       break;
     case ME_7BIT:
     case ME_8BIT:
-      decoded = PartBody.Text();
+      decoded = BodyAsRead().Text();
       break;
   }
   if (PrimaryCode == MP_TEXT) decoded = CharsetConversion(decoded, CharsetCode, TargetCharset);

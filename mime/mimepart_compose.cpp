@@ -115,6 +115,24 @@ void TMimePart::ComposeParts() {
   has_head_lines_ = false;
 }
 
+const TLineList& TMimePart::BodyAsRead() const {
+  if (as_read_ && as_read_->raw_body.Count() == PartBody.Count() && PartBody == as_read_->part_body)
+    return as_read_->raw_body;
+  return PartBody;
+}
+
+TLineList TMimePart::TailAsRead() const {
+  if (&BodyAsRead() == &PartBody) return {};
+  return as_read_->raw_tail;
+}
+
+std::string TMimePart::TextAfterBody() const {
+  if (&BodyAsRead() == &PartBody) return {};
+  std::string text = as_read_->raw_tail.Text();
+  for (int i = 0; i < as_read_->empty_after; ++i) text += "\r\n";
+  return text;
+}
+
 bool TMimePart::UnchangedSinceRead() const {
   MarkUnchanged();
   return unchanged_;

@@ -116,8 +116,9 @@ int TMimePart::ReadPreamble(int x) {
 }
 
 // Every line that begins with "--" + Boundary ends a body part; only one that
-// is exactly "--" + Boundary + "--" (trailing blanks included) closes the
-// multipart. Without a closing delimiter the last part runs to the end.
+// is "--" + Boundary + "--", with nothing after it but blanks (RFC 2046's
+// transport padding), closes the multipart. Without a closing delimiter the
+// last part runs to the end.
 int TMimePart::ReadBodyParts(int x, int depth, std::vector<Pending>& pending) {
   const std::string open = "--" + Boundary;
   const std::string close = open + "--";
@@ -130,10 +131,11 @@ int TMimePart::ReadBodyParts(int x, int depth, std::vector<Pending>& pending) {
     while (x < count && !Lines[x].starts_with(open)) ++x;
     child->Lines.AddRange(Lines, first, x);
     StringsTrim(child->Lines);
+    child->empty_lines_after_ = x - first - child->Lines.Count();
     reading_->trails.emplace_back().AddRange(Lines, first + child->Lines.Count(), x);
     pending.push_back({child, depth + 1});
     if (x >= count) break;
-    const bool closing = Lines[x] == close;
+    const bool closing = TrimRightView(Lines[x]) == close;
     if (closing) reading_->close = x;
     ++x;
     if (x >= count || closing) break;
@@ -150,9 +152,13 @@ int TMimePart::ReadBodyParts(int x, int depth, std::vector<Pending>& pending) {
 void TMimePart::ReadRest(int x, int depth, std::vector<Pending>& pending) {
   if (PrimaryCode == MP_MULTIPART || PrimaryCode == MP_MESSAGE) x = SkipBlankLines(Lines, x);
   if (PrimaryCode == MP_MESSAGE) {
+    // Untrimmed, as a multipart's children are: a line of blanks inside the
+    // embedded message's header continues a field, where an empty one
+    // would end the header there.
     TMimePart* child = AddSubPart();
-    child->Lines.AddRangeTrimmedRight(Lines, x, Lines.Count());
+    child->Lines.AddRange(Lines, x, Lines.Count());
     StringsTrim(child->Lines);
+    child->empty_lines_after_ = Lines.Count() - x - child->Lines.Count() + empty_lines_after_;
     pending.push_back({child, depth + 1});
     return;
   }
@@ -162,6 +168,11 @@ void TMimePart::ReadRest(int x, int depth, std::vector<Pending>& pending) {
     NoteUUcode(line);
   }
   StringsTrim(PartBody);
+  reading_->raw_body.AddRange(Lines, x, x + PartBody.Count());
+  reading_->raw_tail.AddRange(Lines, x + PartBody.Count(), Lines.Count());
+  // Where the parent dropped the blank line that ends the header with the
+  // empty lines after it, that line is no part of the body.
+  reading_->empty_after = std::max(0, empty_lines_after_ - (reading_->head_ended ? 0 : 1));
 }
 
 }  // namespace quendrix

@@ -76,7 +76,9 @@ std::string NormalizeHeader(const TLineList& value, int& index) {
   std::string header(first);
   ++index;
   if (!header.empty()) {
-    while (index < value.Count() - 1) {
+    // The last line of the text continues a field too: a part whose body
+    // is empty ends with its header.
+    while (index < value.Count()) {
       std::string_view next = value[index];
       if (next.empty() || (next.front() != ' ' && next.front() != '\t')) break;
       header += ' ';

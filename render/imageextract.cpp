@@ -1,6 +1,7 @@
 // The attachment walk: which parts are pictures, and writing them out.
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "beckyapi.h"
 #include "picturename.h"
@@ -48,6 +49,22 @@ std::string PictureName(const TMimePart& part) {
 
 }  // namespace
 
+void TRenderState::NoteDelimitedParts(const TMimePart& root) {
+  delimited_.clear();
+  std::vector<const TMimePart*> pending{&root};
+  while (!pending.empty()) {
+    const TMimePart* part = pending.back();
+    pending.pop_back();
+    // An embedded message ends where the part that holds it ends.
+    const bool multipart = part->PrimaryCode == MP_MULTIPART;
+    const bool inherits = part->PrimaryCode == MP_MESSAGE && delimited_.contains(part);
+    for (int i = 0; i < part->GetSubPartCount(); ++i) {
+      if (multipart || inherits) delimited_.insert(part->GetSubPart(i));
+      pending.push_back(part->GetSubPart(i));
+    }
+  }
+}
+
 void TRenderState::ExtractImages(TMimePart& Sender) {
   const bool is_text = SameText(Sender.Primary(), "text");
   if (is_text && SameText(Sender.Secondary, "html")) HasHtml = true;
@@ -61,7 +78,23 @@ void TRenderState::ExtractImages(TMimePart& Sender) {
   if (!image_type && !IsImageExt(ExtensionOf(name))) return;
   ImagesFound = true;
   Sender.DecodePart(std::move(picture_bytes_));
-  const std::string& bytes = Sender.DecodedLines.Bytes();
+  std::string bytes = Sender.DecodedLines.Release();
+  // The line break before a delimiter belongs to the delimiter (RFC 2046
+  // section 5.1.1), not to a picture sent as lines of text; at the end of
+  // the mail it is the picture's own.
+  const bool line_based = Sender.EncodingCode == ME_7BIT || Sender.EncodingCode == ME_8BIT ||
+                          Sender.EncodingCode == ME_QUOTED_PRINTABLE;
+  if (line_based) {
+    // Blanks at the end of a quoted-printable line are no data (RFC 2045).
+    const std::string after = Sender.TextAfterBody();
+    if (Sender.EncodingCode == ME_QUOTED_PRINTABLE) {
+      for (const char c : after)
+        if (c == '\n') bytes += "\r\n";
+    } else {
+      bytes += after;
+    }
+    if (delimited_.contains(&Sender) && bytes.ends_with("\r\n")) bytes.resize(bytes.size() - 2);
+  }
   const std::string type_ext = ImageExtensionForType(image_type ? Sender.Secondary : "");
   const TPictureFile file = PlacePicture(name, type_ext, bytes);
   if (!file.Saved) throw std::runtime_error("cannot write a picture file");
@@ -70,7 +103,7 @@ void TRenderState::ExtractImages(TMimePart& Sender) {
   // disk (an HTML part is decoded afresh where the pictures' HTML goes in):
   // the buffer goes back to serve the next picture, instead of every
   // picture staying decoded until the render ends.
-  picture_bytes_ = Sender.DecodedLines.Release();
+  picture_bytes_ = std::move(bytes);
 }
 
 }  // namespace quendrix

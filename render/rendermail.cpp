@@ -128,6 +128,7 @@ void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess&
   if (!TrimView(mess.Header.FindHeader("X-Quendrix")).empty()) return;
   const TRootType type{mess.MessagePart.Primary(), mess.MessagePart.Secondary};
   state.NoteSealedContent(mess.MessagePart);
+  state.NoteDelimitedParts(mess.MessagePart);
   const TXFaceGuard xface(mess.Header.CustomHeaders);
   Walk(mess.MessagePart, &TRenderState::ExtractImages, state);
   state.FinishPictures();

@@ -52,6 +52,8 @@ class TRenderState {
   // removed, no snippet put into an HTML part there.
   void NoteSealedContent(const TMimePart& root);
   bool IsSealed(const TMimePart& part) const { return sealed_.contains(&part); }
+  // The parts a multipart holds: a delimiter line follows each of them.
+  void NoteDelimitedParts(const TMimePart& root);
   // Frees the buffer the pictures were decoded in, once the walk that
   // writes them is over.
   void FinishPictures() { std::string().swap(picture_bytes_); }
@@ -77,7 +79,8 @@ class TRenderState {
   bool ClaimName(const std::string& name, const std::string& folder, const std::string& bytes,
                  bool no_file, bool& saved);
   void AppendSnippet(const TPictureFile& file);
-  void ScanOneBlock(const TLineList& body, int& i, bool del, TLineList& kept);
+  void ScanOneBlock(const TLineList& body, const TLineList& sent, int& i, bool del,
+                    TLineList& kept);
   void AppendUULine(std::string_view line, std::string& scratch);
   void SaveUUPicture(const std::string& name);
 
@@ -104,6 +107,7 @@ class TRenderState {
   std::string picture_bytes_;
   // The parts NoteSealedContent found sealed.
   std::unordered_set<const TMimePart*> sealed_;
+  std::unordered_set<const TMimePart*> delimited_;
 };
 
 }  // namespace quendrix

@@ -31,17 +31,22 @@ void TRenderState::ScanUUBlocks(TMimePart& Part) {
   try {
     TLineList kept;
     const TLineList& body = Part.PartBody;
+    // What stays is kept as it was sent, blanks at line ends included.
+    const TLineList& sent = Part.BodyAsRead();
     int i = 0;
     while (i < body.Count()) {
       if (!StartsWithText(body[i], "BEGIN")) {
-        if (del) kept.Add(body[i]);
+        if (del) kept.Add(sent[i]);
         ++i;
         continue;
       }
-      ScanOneBlock(body, i, del, kept);
+      ScanOneBlock(body, sent, i, del, kept);
       ++i;
     }
-    if (del) Part.PartBody = std::move(kept);
+    if (del) {
+      kept.AddLines(Part.TailAsRead());
+      Part.PartBody = std::move(kept);
+    }
   } catch (...) {
     platform::ShowMessage(UUDecodeErrorText);
   }
@@ -52,11 +57,12 @@ void TRenderState::ScanUUBlocks(TMimePart& Part) {
 // on; a picture's lines never are. A picture's lines are decoded as the
 // trailer is looked for, so that the block is read once; a block without a
 // trailer is no picture and its bytes are dropped.
-void TRenderState::ScanOneBlock(const TLineList& body, int& i, bool del, TLineList& kept) {
+void TRenderState::ScanOneBlock(const TLineList& body, const TLineList& sent, int& i, bool del,
+                                TLineList& kept) {
   const std::string name = UUBlockName(body[i]);
   const bool image = IsImageExt(ExtensionOf(name));
   const bool keep = del && !image;
-  if (keep) kept.Add(body[i]);
+  if (keep) kept.Add(sent[i]);
   picture_bytes_.clear();
   if (image) {
     // Room for the run of full data lines that starts the block, measured
@@ -69,7 +75,7 @@ void TRenderState::ScanOneBlock(const TLineList& body, int& i, bool del, TLineLi
   std::string short_line;
   for (++i; i < body.Count(); ++i) {
     const std::string_view line = body[i];
-    if (keep) kept.Add(line);
+    if (keep) kept.Add(sent[i]);
     if (StartsWithText(line, "END")) {
       if (image) SaveUUPicture(name);
       return;

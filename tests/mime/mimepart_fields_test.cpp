@@ -208,8 +208,9 @@ TEST(MimePartFields, NormalizeHeaderJoinsContinuationLines) {
       {{"Subject: a", "   b  c  ", " d", "X: y"}, 0, "Subject: a b  c d", 3},
       {{"Subject: a", "\tb\tc", "X: y"}, 0, "Subject: a b c", 2},
       {{"Subject:\ta  ", "X: y"}, 0, "Subject:\ta", 1},
-      // The last line of the list is never a continuation.
-      {{"Subject: a", "\tb"}, 0, "Subject: a", 1},
+      // The last line of the list continues a field too: a part whose body
+      // is empty ends with its header.
+      {{"Subject: a", "\tb"}, 0, "Subject: a b", 2},
       {{"Subject: a", "\tb"}, 1, "\tb", 2},
       // An empty line ends the block and is consumed.
       {{"", "X: y"}, 0, "", 1},

@@ -187,7 +187,8 @@ TEST(MimePartTree, AnyMessageSubtypeEmbedsAMessage) {
   part.Lines.SetText("Content-Type: message/partial\r\n\r\n\r\nSubject: x  \r\n\r\nbody\r\n\r\n");
   part.DecomposeParts();
   ASSERT_EQ(part.GetSubPartCount(), 1);
-  EXPECT_EQ(part.GetSubPart(0)->Lines.Lines(), (Lines{"Subject: x", "", "body"}));
+  // The embedded lines keep their blanks, as a multipart's children do.
+  EXPECT_EQ(part.GetSubPart(0)->Lines.Lines(), (Lines{"Subject: x  ", "", "body"}));
 }
 
 TEST(MimePartTree, MissingClosingDelimiterRunsTheLastPartToTheEnd) {
@@ -224,16 +225,13 @@ TEST(MimePartTree, MultipartWithoutAnyDelimiterKeepsItsTextAsPreamble) {
 TEST(MimePartTree, TrailingBlanksOnDelimiters) {
   TMimePart root;
   LoadAndDecompose(root, "delimiter-trailing-blanks.eml");
-  // "--sp   " still opens the first part; "--sp--  " does not close the
-  // multipart, so the text after it is one more part.
+  // "--sp   " opens the first part and "--sp--  " closes the multipart:
+  // RFC 2046 lets blanks follow either delimiter. The rest is epilogue.
   EXPECT_TRUE(root.PrePart.Empty());
-  ASSERT_EQ(root.GetSubPartCount(), 2);
+  ASSERT_EQ(root.GetSubPartCount(), 1);
   EXPECT_EQ(root.GetSubPart(0)->PartBody.Lines(), Lines{"One."});
-  const TMimePart& second = *root.GetSubPart(1);
-  EXPECT_TRUE(second.Headers.Empty());
-  EXPECT_EQ(second.Charset(), "US-ASCII");
-  EXPECT_EQ(second.PartBody.Lines(), Lines{"Two, after a closing delimiter with trailing blanks."});
-  EXPECT_EQ(root.PartBody.Lines(), Lines{"Epilogue."});
+  EXPECT_EQ(root.PartBody.Lines(),
+            (Lines{"Two, after a closing delimiter with trailing blanks.", "--sp--", "Epilogue."}));
 }
 
 TEST(MimePartTree, InnerDelimitersEndTheOuterPartOnlyWhenTheyShareItsPrefix) {

@@ -224,12 +224,13 @@ TEST_F(RenderAsReadTest, TheRfc2231NameOfTheFixtureNamesThePicture) {
 }
 
 // A BinHex picture sent without a transfer encoding: its body starts with
-// an empty line, which the picture file holds like every other.
+// an empty line, which the picture file holds like every other. The line
+// break before the delimiter is the delimiter's.
 TEST_F(RenderAsReadTest, AnEmptyFirstBodyLineReachesThePictureFile) {
   const std::string mail = ReadSample("binhex-png-loses-first-empty-line.eml");
   const std::string head = "filename=\"beach.png\"\r\n\r\n";
   const std::size_t start = mail.find(head) + head.size();
-  const std::string body = mail.substr(start, mail.find("--hqx--") - start);
+  const std::string body = mail.substr(start, mail.find("\r\n--hqx--") - start);
   ASSERT_EQ(body.rfind("\r\n(This file", 0), 0u);
   RenderText(mail);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"beach.png"});

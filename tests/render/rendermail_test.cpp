@@ -343,7 +343,9 @@ TEST_F(RenderMailTest, EightBitNameIsAnsiInTheSnippetAndReadableOnDisk) {
   EXPECT_TRUE(platform::ReadWholeFile(host_.TempFolder + disk_name, bytes));
   EXPECT_EQ(bytes, ReadSample("pictures/logo.png"));
   EXPECT_EQ(FolderEntries().size(), 1u);
-  ExpectNewHtmlPart(Result()->MessagePart, Snippet("caf\xE9.png"));
+  // The new part is in the host's charset, ISO-2022-JP, which has no é: the
+  // character reference still names the same file.
+  ExpectNewHtmlPart(Result()->MessagePart, Snippet("caf&#233;.png"));
 }
 
 // Pictures named without an extension by a scanner that labels them
