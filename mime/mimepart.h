@@ -246,6 +246,7 @@ class TMimePart {
     TLineList raw_body;               // part_body's lines before their blanks were cut
     TLineList raw_tail;               // the lines after raw_body, in text
     int empty_after = 0;              // and the empty lines the parent dropped after them
+    int message_tail = 0;             // message: empty lines after its embedded one
     int pre_first = 0, pre_last = 0;  // multipart: the preamble in text
     int close = -1;                   // multipart: the closing delimiter
     int children = 0;

@@ -249,7 +249,12 @@ void TMimePart::ComposeTail(TLineList& out, Written& w) const {
     w.post = out.Count();
     out.AddLines(PostPart);
   }
-  if (PrimaryCode == MP_MESSAGE && !sub_parts_.empty()) return;
+  if (PrimaryCode == MP_MESSAGE && !sub_parts_.empty()) {
+    // The embedded message was read without the empty lines that end it.
+    if (read != nullptr && read->primary == MP_MESSAGE)
+      for (int i = 0; i < read->message_tail; ++i) out.Add("");
+    return;
+  }
   if (body_as_read && PrimaryCode != MP_MULTIPART) {
     out.AddRange(read->text, read->head, read->text.Count());
     return;

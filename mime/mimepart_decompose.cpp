@@ -158,7 +158,8 @@ void TMimePart::ReadRest(int x, int depth, std::vector<Pending>& pending) {
     TMimePart* child = AddSubPart();
     child->Lines.AddRange(Lines, x, Lines.Count());
     StringsTrim(child->Lines);
-    child->empty_lines_after_ = Lines.Count() - x - child->Lines.Count() + empty_lines_after_;
+    reading_->message_tail = Lines.Count() - x - child->Lines.Count();
+    child->empty_lines_after_ = reading_->message_tail + empty_lines_after_;
     pending.push_back({child, depth + 1});
     return;
   }

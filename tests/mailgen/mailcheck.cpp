@@ -287,9 +287,15 @@ void TChecker::Expect(const TPieces& pieces, const std::string& property, int e)
 
 void TChecker::CheckPictures() {
   std::map<std::string, std::string> files = result_.Files;
-  for (const TPicture& picture : mail_.Pictures) {
-    if ((picture.InText && !mail_.Switches.UUEncode) || !picture.File) continue;
-    CheckPicture(picture, files);
+  // Pictures with a sure name take their files first: an unnamed one known
+  // only by its extension would otherwise take a named one's file where
+  // both hold the same bytes.
+  for (const bool named : {true, false}) {
+    for (const TPicture& picture : mail_.Pictures) {
+      if ((picture.InText && !mail_.Switches.UUEncode) || !picture.File) continue;
+      if (picture.Name.empty() != !named) continue;
+      CheckPicture(picture, files);
+    }
   }
   for (const auto& [name, file] : files) {
     // clang 14 captures no structured binding.
