@@ -3,9 +3,10 @@
 host and DLL under wine, as users run them: under each locale given (wine
 takes the ANSI code page from it; Linux plays the same code page through
 QUENDRIX_ANSI_CODEPAGE), with "Show images in new tabsheet" on and off. Next
-to the MAILs given it renders mails it makes: a GIF with an accented name,
-written as Latin-1 and UTF-8 encoded words, in RFC 2231 form and as raw 8-bit
-bytes, beside plain text or an HTML part in UTF-8 or ISO-8859-1.
+to the MAILs given it renders mails it makes: a GIF with an accented or a
+Japanese name, written as Latin-1, UTF-8 and ISO-2022-JP encoded words, in
+RFC 2231 form and as raw 8-bit (Latin-1, UTF-8, Shift_JIS) bytes, beside
+plain text or an HTML part in UTF-8, ISO-8859-1 or ISO-2022-JP.
 
 It checks that each rendered mail is the same as the Linux one except for
 dates and generated boundaries (the pictures' HTML, their names and paths
@@ -15,9 +16,9 @@ failed or showed a message. All mails go through one host call per build,
 locale and setting, since each start of a 32-bit wine program is slow.
 
     scripts/check-windows-renders.py [--locale NAME:CODEPAGE]... MAIL...
-    (run inside scripts/with-wine.sh; default locales: C.UTF-8:1252 and
-    en_US.UTF-8:1252, the Western one a user of an English, French or German
-    Windows has)
+    (run inside scripts/with-wine.sh; default locales: C.UTF-8:1252,
+    en_US.UTF-8:1252, the Western one a user of an English, French or
+    German Windows has, and ja_JP.UTF-8:932, a Japanese Windows's)
 """
 import argparse
 import base64
@@ -27,6 +28,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import urllib.parse
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LINUX_BUILD = os.path.join(ROOT, "build/linux")
@@ -34,7 +36,7 @@ WINDOWS_BUILDS = [  # (name, wine loader, build folder)
     ("win64", "/usr/lib/wine/wine64", os.path.join(ROOT, "build/win64")),
     ("win32", "/usr/lib/wine/wine", os.path.join(ROOT, "build/win32")),
 ]
-DEFAULT_LOCALES = ["C.UTF-8:1252", "en_US.UTF-8:1252"]
+DEFAULT_LOCALES = ["C.UTF-8:1252", "en_US.UTF-8:1252", "ja_JP.UTF-8:932"]
 # The plug-in's settings for each run: (name, INI text, host arguments).
 SETTINGS = [
     ("new-part", "", []),
@@ -53,6 +55,15 @@ NAME_FORMS = [
     ("utf8-2231", b"Content-Disposition: attachment; filename*=UTF-8''M%C3%BCller%20rfc2231.gif"),
     ("latin1-raw", b'Content-Disposition: attachment; filename="ni\xf1o raw.gif"'),
     ("utf8-raw", b'Content-Disposition: attachment; filename="\xc3\xa9t\xc3\xa9 raw.gif"'),
+    # Japanese names: in UTF-8 (RFC 2231), in an ISO-2022-JP encoded word,
+    # and as raw Shift_JIS whose trail bytes are 0x5C ("\\"), which must
+    # never be taken for a folder's separator.
+    ("ja-utf8-2231", b"Content-Disposition: attachment; filename*=UTF-8''"
+                     + urllib.parse.quote("朝日 rfc2231.gif").encode()),
+    ("ja-jis-word", b'Content-Disposition: attachment; filename="=?ISO-2022-JP?B?'
+                    + base64.b64encode("夕日.gif".encode("iso2022_jp")) + b'?="'),
+    ("ja-sjis-raw", b'Content-Disposition: attachment; filename="'
+                    + "表ソ raw.gif".encode("cp932") + b'"'),
 ]
 # The text the picture stands beside: (tag, part).
 TEXT_FORMS = [
@@ -62,6 +73,8 @@ TEXT_FORMS = [
     ("html-latin1", b"Content-Type: text/html; charset=iso-8859-1\r\n"
                     b"Content-Transfer-Encoding: quoted-printable\r\n"
                     b"\r\n<html><body><p>Caf=E9</p></body></html>\r\n"),
+    ("html-iso2022jp", b"Content-Type: text/html; charset=iso-2022-jp\r\n\r\n<html><body><p>"
+                       + "こんにちは".encode("iso2022_jp") + b"</p></body></html>\r\n"),
 ]
 
 

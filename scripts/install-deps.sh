@@ -6,8 +6,9 @@
 # fonts-noto-cjk lets it draw Japanese, Chinese and Korean text in them (the
 # smaller fonts-ipafont has no Korean); openssl (S/MIME) and gnupg (PGP/MIME)
 # sign the mails whose signatures must survive a render. locales gives the
-# Western locale (en_US.UTF-8) under which wine plays a Windows whose ANSI
-# code page is 1252, as the crosscheck needs.
+# Western (en_US.UTF-8) and Japanese (ja_JP.UTF-8) locales under which wine
+# plays a Windows whose ANSI code page is 1252 or 932, as the crosscheck
+# needs.
 #   scripts/install-deps.sh        what `make test` and `make demo` need
 #   scripts/install-deps.sh bench  that, and the 32-bit compiler, qemu-user and
 #                                  GMime (a peer to compare with) and GNU time
@@ -53,17 +54,19 @@ if [ -n "$missing" ]; then
   apt_install $missing
 fi
 
-# The Western locale the crosscheck runs wine under; generated once, where
-# only root can write the locale archive.
-WESTERN_LOCALE=en_US.UTF-8
-if ! LC_ALL=$WESTERN_LOCALE locale -k charmap 2>/dev/null | grep -q UTF-8; then
-  if is_root; then
-    echo "install-deps.sh: generating the locale $WESTERN_LOCALE" >&2
-    localedef -i en_US -f UTF-8 "$WESTERN_LOCALE"
-  else
-    echo "install-deps.sh: the locale $WESTERN_LOCALE is missing (generate it as root)" >&2
+# The locales the crosscheck runs wine under, a Western one (ANSI code page
+# 1252) and a Japanese one (932); generated once, where only root can write
+# the locale archive.
+for locale in en_US ja_JP; do
+  if ! LC_ALL=$locale.UTF-8 locale -k charmap 2>/dev/null | grep -q UTF-8; then
+    if is_root; then
+      echo "install-deps.sh: generating the locale $locale.UTF-8" >&2
+      localedef -i $locale -f UTF-8 "$locale.UTF-8"
+    else
+      echo "install-deps.sh: the locale $locale.UTF-8 is missing (generate it as root)" >&2
+    fi
   fi
-fi
+done
 
 # wine's 32-bit loader is itself an i386 program: if it runs, the kernel
 # runs i386 programs (or an interpreter is registered already).
