@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render_fixture.h"
@@ -235,6 +236,63 @@ TEST_F(RenderAsReadTest, AnEmptyFirstBodyLineReachesThePictureFile) {
   RenderText(mail);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"beach.png"});
   EXPECT_EQ(Picture("beach.png"), body);
+}
+
+// Faults the generated mails found, each in the smallest mail that shows it:
+// the picture file holds every byte sent and nothing else, and the rendered
+// mail keeps the lines around it.
+TEST_F(RenderAsReadTest, PicturesKeepEveryByteTheirPartHolds) {
+  using namespace std::literals;
+  const struct {
+    const char* what;
+    const char* parts;    // between the root's header and its closing delimiter
+    const char* closing;  // the root's closing delimiter line
+    const char* name;
+    std::string_view bytes;
+  } cases[] = {
+      {"a 7bit picture keeps the blanks at its line ends and its empty last line; the line "
+       "break before the delimiter is the delimiter's",
+       "--b\r\nContent-Type: image/gif\r\nContent-Disposition: attachment; filename=\"s.gif\"\r\n"
+       "\r\nGIF89a  \r\nx\t\r\n\r\n",
+       "--b--", "s.gif", "GIF89a  \r\nx\t\r\n"sv},
+      {"a quoted-printable picture ends where its last line does",
+       "--b\r\nContent-Type: image/gif\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+       "Content-Disposition: attachment; filename=\"q.gif\"\r\n\r\nGIF=0089a\r\n",
+       "--b--", "q.gif",
+       "GIF\0"
+       "89a"sv},
+      {"blanks after the closing delimiter still close the multipart",
+       "--b\r\nContent-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\n"
+       "Content-Disposition: attachment; filename=\"c.gif\"\r\n\r\nR0lGODlh\r\n",
+       "--b-- \t", "c.gif", "GIF89a"sv},
+      {"a line of blanks in an attached message's header continues a field",
+       "--b\r\nContent-Type: message/rfc822\r\n\r\nSubject: long\r\n   \r\n more\r\n"
+       "Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\n"
+       "Content-Disposition: attachment; filename=\"m.gif\"\r\n\r\nR0lGODlh\r\n",
+       "--b--", "m.gif", "GIF89a"sv},
+      {"the folded last line of a header over an empty body names the picture",
+       "--b\r\nContent-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\n"
+       "Content-Disposition: attachment; filename*0=\"e\";\r\n filename*1=\"mpty.gif\"\r\n\r\n",
+       "--b--", "empty.gif", ""sv},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string closing = std::string(c.closing) + "\r\n";
+    const std::string mail =
+        "From: ann@example.org\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+        "Content-Type: text/plain\r\n\r\nhi\r\n" +
+        std::string(c.parts) + closing + "epilogue\r\n";
+    const std::string rendered = RenderText(mail);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{c.name});
+    EXPECT_EQ(Picture(c.name), c.bytes);
+    // The pictures' part goes inside the root, before its delimiter as sent.
+    const std::size_t close = rendered.rfind(closing);
+    ASSERT_NE(close, std::string::npos);
+    EXPECT_LT(rendered.find("<IMG src="), close);
+    EXPECT_EQ(rendered.substr(close), closing + "epilogue\r\n");
+    std::filesystem::remove(folder_ / c.name);
+  }
 }
 
 }  // namespace
