@@ -90,8 +90,8 @@ class TBuilder {
                      std::string& label, bool& open_end);
   std::string PictureName(const std::string& ext, bool image_type, std::string& label);
   TPictureSpec::TDisposition PictureDisposition(bool top, bool in_related);
-  void PictureData(TPictureSpec& spec, TLines& body);
-  void RecordPicture(int e, const TPictureSpec& spec);
+  void PictureData(TPictureSpec& plan, TLines& body);
+  void RecordPicture(int e, const TPictureSpec& plan);
 
   TChoices& c_;
   TGeneratedMail mail_;

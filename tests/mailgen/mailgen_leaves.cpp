@@ -277,93 +277,93 @@ TPictureSpec::TDisposition TBuilder::PictureDisposition(bool top, bool in_relate
 
 // The picture's bytes and its body lines, written so that no data line
 // would end a UU block early.
-void TBuilder::PictureData(TPictureSpec& spec, TLines& body) {
-  const TCte cte = spec.Cte.Cte;
-  spec.OpenEnd =
+void TBuilder::PictureData(TPictureSpec& plan, TLines& body) {
+  const TCte cte = plan.Cte.Cte;
+  plan.OpenEnd =
       cte == TCte::k7bit || cte == TCte::k8bit || cte == TCte::kBinary || cte == TCte::kNone;
-  if (spec.OpenEnd) {
+  if (plan.OpenEnd) {
     body = LineBytes(c_, cte == TCte::k8bit || cte == TCte::kBinary);
-    spec.Bytes = Joined(body);
+    plan.Bytes = Joined(body);
     return;
   }
-  spec.Bytes = PictureBytes(c_, LowerAscii(spec.Extension));
-  const bool plain_name = !spec.Name.empty() && spec.Name.find('\xE5') == std::string::npos;
-  const std::string uu_name = plain_name ? spec.Name : "picture" + spec.Extension;
+  plan.Bytes = PictureBytes(c_, LowerAscii(plan.Extension));
+  const bool plain_name = !plan.Name.empty() && plan.Name.find('\xE5') == std::string::npos;
+  const std::string uu_name = plain_name ? plan.Name : "picture" + plan.Extension;
   std::string form;
-  body = PictureBody(spec.Bytes, spec.Cte, uu_name, form, spec.OpenEnd);
+  body = PictureBody(plan.Bytes, plan.Cte, uu_name, form, plan.OpenEnd);
   for (int tries = 0;
        (cte == TCte::kUU || cte == TCte::kXX) && AnyUUEdge(body, 1, body.size() - 1) && tries < 100;
        ++tries) {
-    spec.Bytes[0] = static_cast<char>(spec.Bytes[0] + 1);
+    plan.Bytes[0] = static_cast<char>(plan.Bytes[0] + 1);
     form.clear();
-    body = PictureBody(spec.Bytes, spec.Cte, uu_name, form, spec.OpenEnd);
+    body = PictureBody(plan.Bytes, plan.Cte, uu_name, form, plan.OpenEnd);
   }
-  spec.Label += form;
+  plan.Label += form;
 }
 
 void TBuilder::Picture(int e, TFields extra, bool top, bool in_related) {
   static constexpr std::array<const char*, 10> kExtensions = {
       ".jpg", ".JPG", ".jpeg", ".png", ".Png", ".gif", ".bmp", ".tif", ".tiff", ".jp2"};
-  TPictureSpec spec;
-  spec.Extension = Pick(c_, kExtensions);
-  spec.Type = ImageType(c_, spec.Extension, spec.ImageType);
-  spec.Cte = PictureCte(c_);
-  if (!spec.ImageType && (spec.Cte.Cte == TCte::k7bit || spec.Cte.Cte == TCte::kNone) &&
+  TPictureSpec plan;
+  plan.Extension = Pick(c_, kExtensions);
+  plan.Type = ImageType(c_, plan.Extension, plan.ImageType);
+  plan.Cte = PictureCte(c_);
+  if (!plan.ImageType && (plan.Cte.Cte == TCte::k7bit || plan.Cte.Cte == TCte::kNone) &&
       c_.Chance(40))
-    spec.Type = "application/mac-binhex40";
-  spec.Label = spec.Type + " " + (spec.Cte.Name.empty() ? "(no encoding)" : spec.Cte.Name);
-  spec.Name = PictureName(spec.Extension, spec.ImageType, spec.Label);
-  spec.Disposition = PictureDisposition(top, in_related);
-  const std::string& disposition = spec.Disposition.Value;
-  spec.Label += disposition.empty()
+    plan.Type = "application/mac-binhex40";
+  plan.Label = plan.Type + " " + (plan.Cte.Name.empty() ? "(no encoding)" : plan.Cte.Name);
+  plan.Name = PictureName(plan.Extension, plan.ImageType, plan.Label);
+  plan.Disposition = PictureDisposition(top, in_related);
+  const std::string& disposition = plan.Disposition.Value;
+  plan.Label += disposition.empty()
                     ? " no disposition"
-                    : " " + disposition + (spec.Disposition.ContentId ? " with Content-ID" : "");
-  if (!spec.Name.empty()) {
-    spec.Names = NameParameters(c_, spec.Name, Next());
+                    : " " + disposition + (plan.Disposition.ContentId ? " with Content-ID" : "");
+  if (!plan.Name.empty()) {
+    plan.Names = NameParameters(c_, plan.Name, Next());
     if (disposition.empty()) {
-      if (spec.Names.TypeParameter.empty())
-        spec.Names.TypeParameter = "; name=\"" + spec.Name + "\"";
-      spec.Names.DispositionParameter.clear();
+      if (plan.Names.TypeParameter.empty())
+        plan.Names.TypeParameter = "; name=\"" + plan.Name + "\"";
+      plan.Names.DispositionParameter.clear();
     }
-    spec.Label += spec.Names.Label;
-    for (const auto& [raw, decoded] : spec.Names.RawEncodedWords) mail_.DecodedNames[raw] = decoded;
+    plan.Label += plan.Names.Label;
+    for (const auto& [raw, decoded] : plan.Names.RawEncodedWords) mail_.DecodedNames[raw] = decoded;
   }
-  std::vector<std::string> content = {"Content-Type: " + spec.Type + spec.Names.TypeParameter};
-  if (!spec.Cte.Name.empty()) content.push_back("Content-Transfer-Encoding: " + spec.Cte.Name);
+  std::vector<std::string> content = {"Content-Type: " + plan.Type + plan.Names.TypeParameter};
+  if (!plan.Cte.Name.empty()) content.push_back("Content-Transfer-Encoding: " + plan.Cte.Name);
   if (!disposition.empty())
-    content.push_back("Content-Disposition: " + disposition + spec.Names.DispositionParameter);
-  if (spec.Disposition.ContentId)
+    content.push_back("Content-Disposition: " + disposition + plan.Names.DispositionParameter);
+  if (plan.Disposition.ContentId)
     content.push_back("Content-ID: <img" + std::to_string(Next()) + "@example>");
   if (c_.Chance(10)) content.push_back("X-Attachment-Id: f_" + std::to_string(Next()));
   if (c_.Chance(5)) std::swap(content.front(), content.back());
   TLines body;
-  PictureData(spec, body);
+  PictureData(plan, body);
   At(e).Kind = TEntity::kPicture;
-  At(e).Candidate = !disposition.empty() && !spec.Disposition.ContentId;
-  At(e).Label = spec.Label;
+  At(e).Candidate = !disposition.empty() && !plan.Disposition.ContentId;
+  At(e).Label = plan.Label;
   AddContentFields(c_, extra, content, top);
   WriteHeader(e, extra, top);
   AddAll(body);
-  RecordPicture(e, spec);
+  RecordPicture(e, plan);
 }
 
 // A picture the render must write: a candidate that is an image by its
 // type or its name's extension. A name without an image extension gets
 // the type's.
-void TBuilder::RecordPicture(int e, const TPictureSpec& spec) {
-  const std::string own_ext = ExtensionOf(spec.Name);
-  if (!At(e).Candidate || !(spec.ImageType || IsImageExtension(own_ext))) return;
-  const std::string subtype = spec.ImageType ? spec.Type.substr(spec.Type.find('/') + 1) : "";
+void TBuilder::RecordPicture(int e, const TPictureSpec& plan) {
+  const std::string own_ext = ExtensionOf(plan.Name);
+  if (!At(e).Candidate || !(plan.ImageType || IsImageExtension(own_ext))) return;
+  const std::string subtype = plan.ImageType ? plan.Type.substr(plan.Type.find('/') + 1) : "";
   const std::string ext = IsImageExtension(own_ext) ? own_ext : TypeExtension(subtype);
   TPicture shown;
-  shown.Bytes = spec.Bytes;
+  shown.Bytes = plan.Bytes;
   shown.Entity = e;
-  shown.Label = spec.Label;
-  const std::string& expected = spec.Names.Expected;
+  shown.Label = plan.Label;
+  const std::string& expected = plan.Names.Expected;
   if (!expected.empty()) shown.Name = IsImageExtension(own_ext) ? expected : expected + ext;
   shown.Extension = LowerAscii(ext);
   shown.File = !IsNoFileExtension(ext);
-  if (spec.OpenEnd) open_ended_.push_back(mail_.Pictures.size());
+  if (plan.OpenEnd) open_ended_.push_back(mail_.Pictures.size());
   mail_.Pictures.push_back(shown);
 }
 
