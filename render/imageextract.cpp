@@ -93,7 +93,13 @@ void TRenderState::ExtractImages(TMimePart& Sender) {
     } else {
       bytes += after;
     }
-    if (delimited_.contains(&Sender) && bytes.ends_with("\r\n")) bytes.resize(bytes.size() - 2);
+    // A quoted-printable body that ends in a soft break has no line break
+    // of its own there: a CR LF before it is data (=0D=0A=).
+    const TLineList& body = Sender.PartBody;
+    const bool soft_end = Sender.EncodingCode == ME_QUOTED_PRINTABLE && after.empty() &&
+                          !body.Empty() && body[body.Count() - 1].ends_with('=');
+    if (delimited_.contains(&Sender) && !soft_end && bytes.ends_with("\r\n"))
+      bytes.resize(bytes.size() - 2);
   }
   const std::string type_ext = ImageExtensionForType(image_type ? Sender.Secondary : "");
   const TPictureFile file = PlacePicture(name, type_ext, bytes);
