@@ -199,6 +199,19 @@ std::string EscapeWide(std::string_view text, std::size_t unit, bool& changed) {
   return out;
 }
 
+// UTF-7 hides markup in its encoded runs: it is escaped as UTF-8. It goes
+// first even when its label names another charset as well
+// ("iso-2022-jp=utf-7"), since viewers take any label naming UTF-7 for it.
+// What comes back holds no "<" byte at all (a raw one reads as itself in
+// UTF-7 too), so no other reading of the label finds a tag in it either.
+std::string EscapeUtf7(std::string_view text, bool& changed) {
+  bool any = false;
+  const std::string escaped = EscapeBytes(CharsetConversion(text, UTF_7, UTF_8), TRuns::kNone, any);
+  if (!any) return std::string(text);
+  changed = true;
+  return CharsetConversion(escaped, UTF_8, UTF_7);
+}
+
 }  // namespace
 
 bool HasRawTextBody(const TMimePart& part) {
@@ -235,19 +248,13 @@ std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string
                            bool& changed) {
   if (charset == UCS_2 || charset == UCS_4)
     return EscapeWide(text, charset == UCS_2 ? 2 : 4, changed);
+  if (charset == UTF_7) return EscapeUtf7(text, changed);
   if (IsMultiByteCharset(charset)) return EscapeCharacters(text, charset, changed);
   // A name of the ISO-2022-JP family that the library did not take for it
   // (blanks around it): a viewer still may.
   if (LowerCase(Trim(charset_name)).starts_with("iso-2022-jp"))
     return EscapeCharacters(text, ISO_2022_JP, changed);
-  if (charset != UTF_7) return EscapeBytes(text, RunsOf(charset_name), changed);
-  // UTF-7 hides markup in its encoded runs: it is escaped as UTF-8.
-  bool any = false;
-  const std::string escaped =
-      EscapeBytes(CharsetConversion(text, charset, UTF_8), TRuns::kNone, any);
-  if (!any) return std::string(text);
-  changed = true;
-  return CharsetConversion(escaped, UTF_8, charset);
+  return EscapeBytes(text, RunsOf(charset_name), changed);
 }
 
 // Viewers take every label that names UTF-7 as UTF-7 ("unicode-1-1-utf-7",

@@ -158,5 +158,29 @@ TEST(TextBodyTest, NoLiveMarkupInAnyEastAsianText) {
   }
 }
 
+// A label that names UTF-7 beside another charset is read as UTF-7 by
+// viewers; whatever the text, no "<" byte is left for that or any other
+// reading of the label.
+TEST(TextBodyTest, LabelNamingUtf7AndAnotherCharsetLeavesNoLessThanByte) {
+  const std::vector<std::string> pieces = {"+ADw-", "+AD4-", "+ACY-", "<",    ">",  "&",
+                                           "+",     "-",     "+-",    "AD",   "w",  "\x1B$B",
+                                           "$",     "\x0E",  "\x80",  "\r\n", "a b"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    for (int n = static_cast<int>(random() % 8); n > 0; --n)
+      text += pieces[random() % pieces.size()];
+    for (const char* label :
+         {"iso-2022-jp-1=utf-7\x1B$A", "unicode-1-1-ucs-2;utf-7", "iso-2022-kr-utf-7", "utf-7"}) {
+      bool changed = false;
+      const std::string escaped = EscapeHtmlText(text, UTF_7, label, changed);
+      ASSERT_EQ(escaped.find('<'), std::string::npos)
+          << label << " " << ::testing::PrintToString(text);
+      ASSERT_EQ(CharsetConversion(escaped, UTF_7, UTF_8).find('<'), std::string::npos)
+          << label << " " << ::testing::PrintToString(text);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quendrix
