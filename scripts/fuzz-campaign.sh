@@ -79,10 +79,14 @@ start_one() {
   fi
   echo "$binary $* $campaign/$name/corpus $root/fuzz/corpus/$name" >"$log"
   # Its own session, so it outlives this shell and stops as one group; the
-  # session's first shell writes the group's number.
+  # session's first shell writes the group's number. A new session is a new
+  # scheduler autogroup, which competes with every other one as an equal
+  # whatever its processes' nice: the group itself is made the lowest too,
+  # or three campaigns take three quarters of the machine from a build.
   pidfile="$campaign/$name/pid"
   rm -f "$pidfile"
-  TMPDIR="$tmp" setsid sh -c 'echo $$ >"$0"; exec nohup nice -n 19 "$@"' "$pidfile" \
+  TMPDIR="$tmp" setsid sh -c \
+    'echo $$ >"$0"; echo 19 2>/dev/null >/proc/self/autogroup; exec nohup nice -n 19 "$@"' "$pidfile" \
     "$binary" "$@" "$campaign/$name/corpus" "$root/fuzz/corpus/$name" >>"$log" 2>&1 </dev/null &
   tries=0
   while [ ! -s "$pidfile" ] && [ $tries -lt 50 ]; do
