@@ -117,6 +117,16 @@ bool CheckMail(const std::string& name, const std::string& bytes) {
   return false;
 }
 
+// The plug-in is handed a mail as text that ends at its first NUL: it would
+// render the mail cut there, and everything after the NUL would be lost.
+bool PassableMail(const std::string& name, const std::string& bytes) {
+  const std::size_t nul = bytes.find('\0');
+  if (nul == std::string::npos) return true;
+  Complain(name + " holds a NUL byte (byte " + std::to_string(nul + 1) +
+           "), where the plug-in would see the mail end: left as it was");
+  return false;
+}
+
 // The menu command the plug-in registered for the main menu, if any.
 BkCommandCallback MenuCommand() {
   for (const RegisteredCommand& command : Host().commands) {
@@ -252,6 +262,12 @@ class RenderRun {
   // Renders one mail and gives what the host now shows: the new source, or
   // the mail as it was. Valid until the next mail is shown.
   const std::string& Render(const std::string& name, std::string source) {
+    if (!PassableMail(name, source)) {
+      status = Worse(status, kExitBadInput);
+      Host().ShowMail(name, std::move(source));
+      ReportStatus(MailStatus::MS_UNCHANGED, name);
+      return Host().mail_source;
+    }
     const MailStatus result = OpenInPlugIn(options_, plugin_, name, std::move(source));
     ReportStatus(result, name);
     if (result == MailStatus::MS_FAILED) status = Worse(status, kExitFailed);
