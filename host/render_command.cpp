@@ -122,7 +122,7 @@ bool CheckMail(const std::string& name, const std::string& bytes) {
 bool PassableMail(const std::string& name, const std::string& bytes) {
   const std::size_t nul = bytes.find('\0');
   if (nul == std::string::npos) return true;
-  Complain(name + " holds a NUL byte (byte " + std::to_string(nul + 1) +
+  Complain("warning: " + name + " holds a NUL byte (byte " + std::to_string(nul + 1) +
            "), where the plug-in would see the mail end: left as it was");
   return false;
 }
@@ -263,7 +263,6 @@ class RenderRun {
   // the mail as it was. Valid until the next mail is shown.
   const std::string& Render(const std::string& name, std::string source) {
     if (!PassableMail(name, source)) {
-      status = Worse(status, kExitBadInput);
       Host().ShowMail(name, std::move(source));
       ReportStatus(MailStatus::MS_UNCHANGED, name);
       return Host().mail_source;

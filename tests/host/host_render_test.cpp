@@ -119,18 +119,19 @@ TEST_F(HostTest, MailAndTemporaryFolderNamesBeyondAsciiWork) {
 
 // The plug-in is handed a mail as text that ends at the first NUL: a mail
 // holding one would come back cut there. It is kept as it was, with its
-// pictures unwritten, and the run says why.
+// pictures unwritten, and the run says why. (Not "nul.eml": Windows takes
+// that name for its null device.)
 TEST_F(HostTest, AMailHoldingANulByteIsKeptWholeAndNamed) {
   std::string mail = Read(Sample("plain-text-uu-gif.eml"));
   const std::size_t nul = mail.size();
   mail += std::string("after the NUL\0 the rest\r\n", 25) + "more text\r\n";
-  platform::WriteWholeFile(Work("nul.eml"), mail);
-  const ProgramResult run = Host({"--out", Work("out.eml"), "render", Work("nul.eml")});
-  EXPECT_EQ(run.status, 2) << run.err;
-  EXPECT_TRUE(Contains(
-      run.err, Work("nul.eml") + " holds a NUL byte (byte " + std::to_string(nul + 14) + ")"))
+  platform::WriteWholeFile(Work("zero.eml"), mail);
+  const ProgramResult run = Host({"--out", Work("out.eml"), "render", Work("zero.eml")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.err, "warning: " + Work("zero.eml") + " holds a NUL byte (byte " +
+                                    std::to_string(nul + 14) + ")"))
       << run.err;
-  EXPECT_TRUE(Contains(run.err, "unchanged: " + Work("nul.eml"))) << run.err;
+  EXPECT_TRUE(Contains(run.err, "unchanged: " + Work("zero.eml"))) << run.err;
   EXPECT_EQ(Read(Work("out.eml")), mail);
   EXPECT_FALSE(platform::FileExists(TempFolder() + kSeparator + "checker.gif"));
 }
