@@ -35,7 +35,9 @@ void AppendSoftLines(const std::vector<std::string>& pieces, bool soft_end, TLin
       out.push_back(line + "=");
       line = carried;
     }
-    line += piece;
+    // Data that happens to hold "--" and an enclosing boundary would end
+    // the part there if a line opened with it, so no line opens with "-".
+    line += line.empty() && piece == "-" ? Escape('-') : piece;
   }
   if (soft_end) line += "=";
   out.push_back(line);

@@ -150,6 +150,7 @@ class TChecker {
   // longest run of them that is stops.
   void Expect(const TPieces& pieces, const std::string& property, int e);
 
+  void CheckGeneratedDelimiters();
   void DecideChanges();
   void CheckPictures();
   void CheckPicture(const TPicture& picture, std::map<std::string, std::string>& files);
@@ -171,8 +172,37 @@ class TChecker {
   std::vector<bool> convert_, del_uu_, snippet_, subtree_;
 };
 
+// A generated line that opens with "--" and an enclosing multipart's
+// boundary ends that part for every reader (RFC 2046 section 5.1.1), so a
+// mail holding one is the generator's fault, whatever the render then does.
+void TChecker::CheckGeneratedDelimiters() {
+  std::vector<bool> delimiter(mail_.Lines.size(), false);
+  for (int e = 0; e < Count(); ++e) {
+    const int parent = At(e).Parent;
+    if (parent >= 0 && At(parent).Kind == TEntity::kMultipart && At(e).First > 0)
+      delimiter[static_cast<std::size_t>(At(e).First - 1)] = true;
+    if (At(e).Kind != TEntity::kMultipart) continue;
+    for (const int line : {At(e).OpenDelimiter, At(e).CloseDelimiter})
+      if (line >= 0) delimiter[static_cast<std::size_t>(line)] = true;
+  }
+  for (std::size_t i = 0; i < mail_.Lines.size(); ++i) {
+    const std::string& line = mail_.Lines[i];
+    if (delimiter[i] || !line.starts_with("--")) continue;
+    const int at = static_cast<int>(i);
+    for (int e = 0; e < Count(); ++e) {
+      const TEntity& m = At(e);
+      if (m.Kind == TEntity::kMultipart && at > m.OpenDelimiter && at < m.CloseDelimiter &&
+          line.compare(2, m.Boundary.size(), m.Boundary) == 0)
+        Fail("generated line opens like a delimiter",
+             "line " + std::to_string(at + 1) + " inside " + Where(e) + ": " + line.substr(0, 80),
+             "mail generator");
+    }
+  }
+}
+
 std::vector<TViolation> TChecker::Run() {
   const TSwitches& s = mail_.Switches;
+  CheckGeneratedDelimiters();
   const bool pictures = std::any_of(mail_.Pictures.begin(), mail_.Pictures.end(),
                                     [&s](const TPicture& p) { return !p.InText || s.UUEncode; });
   for (const std::string& text : result_.Messages) Fail("message box", text);

@@ -94,7 +94,7 @@ TEST_F(GeneratedMails, SeedsGiveTheSameMailsEverywhere) {
       fingerprint *= 1099511628211u;
     }
   }
-  EXPECT_EQ(fingerprint, 0x07260a6d597f4c1du);
+  EXPECT_EQ(fingerprint, 0x35751cd1df29a941u);
 }
 
 // The generator writes its own encodings; they follow the RFCs.
@@ -117,6 +117,10 @@ TEST_F(GeneratedMails, GeneratorEncodingsFollowTheirRfcs) {
   EXPECT_EQ(QuotedPrintableBytes("\r\n\x01", true), TLines{"=0D=0A=01="});
   const TLines soft = QuotedPrintableLine(std::string(70, 'x') + " " + std::string(10, 'y'));
   for (const std::string& line : soft) EXPECT_LE(line.size(), 76u) << line;
+  // Picture bytes may hold "--" and a boundary; no line may open with it.
+  EXPECT_EQ(QuotedPrintableBytes("--b", false), TLines{"=2D-b"});
+  EXPECT_EQ(QuotedPrintableBytes(std::string(75, 'x') + "--b", false),
+            (TLines{std::string(75, 'x') + "=", "=2D-b"}));
   EXPECT_EQ(EncodedWord("utf-8", 'Q', "a b\xC3\xA9"), "=?utf-8?Q?a_b=C3=A9?=");
   EXPECT_EQ(PercentEscaped("a b.jpg"), "a%20b.jpg");
 }
