@@ -172,9 +172,10 @@ class TChecker {
   std::vector<bool> convert_, del_uu_, snippet_, subtree_;
 };
 
-// A generated line that opens with "--" and an enclosing multipart's
-// boundary ends that part for every reader (RFC 2046 section 5.1.1), so a
-// mail holding one is the generator's fault, whatever the render then does.
+// A line inside a multipart may not open with "--" and its boundary (RFC
+// 2046 section 5.1.1); our reader ends the part there, others take it as
+// data. A generated mail holding one is the generator's fault, whatever the
+// render then does.
 void TChecker::CheckGeneratedDelimiters() {
   std::vector<bool> delimiter(mail_.Lines.size(), false);
   for (int e = 0; e < Count(); ++e) {
