@@ -335,7 +335,9 @@ void TMessHeader::WriteFieldsAsRead(const TContentLines* content, std::vector<TF
         if (field.kind == mailer_place && !mailer_written) {
           mailer_lines();
           mailer_written = true;
-        } else if (field.kind == TKind::XMailer) {
+        } else {
+          // A second MIME-Version or X-Mailer goes; its lines of blanks join
+          // the mailer line rather than fold into the field read before.
           const std::vector<int> blanks = BlankLinesOf(field);
           std::vector<int>& to = mailer_written ? out[mailer_at].blanks : mailer_blanks;
           to.insert(to.end(), blanks.begin(), blanks.end());

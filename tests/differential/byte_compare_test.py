@@ -89,11 +89,14 @@ def own_fields(fields, wrapped):
 
 
 def root_type(fields):
+    """The type of the last Content-Type field: the reader lets a later one
+    override an earlier one."""
+    found = b"text/plain"
     for field in fields:
         if name_of(field) == b"content-type":
             value = b" ".join(line.strip() for line in field).split(b":", 1)[1]
-            return value.split(b";")[0].strip().lower()
-    return b"text/plain"
+            found = value.split(b";")[0].strip().lower()
+    return found
 
 
 def compare(source, rendered):

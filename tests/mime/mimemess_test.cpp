@@ -214,6 +214,8 @@ TEST(MimeMess, EveryHeaderLineComesBackAsItCame) {
       {"a third and a second", "Content-Type: text/plain\r\nContent-Type: text/plain\r\n"},
       {"a second Content-ID", "Content-ID: <a@x>\r\nContent-ID: <b@x>\r\n"},
       {"blanks after MIME-Version", "MIME-Version: 1.0\r\n   \r\n"},
+      {"blanks after a second MIME-Version",
+       "MIME-Version: 1.0\r\nX-B: 2\r\nMIME-Version: 1.0\r\n   \r\n"},
       {"a tab after X-Mailer", "X-Mailer: Mailer 1\r\n\t\r\n"},
       {"a tab after X-Mailer, MIME-Version before it",
        "MIME-Version: 1.0\r\nX-Mailer: Mailer 1\r\n\t\r\n"},
