@@ -245,6 +245,11 @@ void TMimePart::ComposeTail(TLineList& out, Written& w) const {
       out.AddRange(read->text, read->close, read->text.Count());
       return;
     }
+    // A delimiter read on the last line that no part took stays before the
+    // closing delimiter made for it.
+    if (read != nullptr && Boundary == read->boundary && read->leads.size() > sub_parts_.size() &&
+        !read->leads.back().Empty())
+      out.AddLines(read->leads.back());
     out.Add("--" + Boundary + "--");
     w.post = out.Count();
     out.AddLines(PostPart);

@@ -138,6 +138,9 @@ int TMimePart::ReadBodyParts(int x, int depth, std::vector<Pending>& pending) {
     const bool closing = TrimRightView(Lines[x]) == close;
     if (closing) reading_->close = x;
     ++x;
+    // A delimiter on the last line opens no part; it is kept, as read, for
+    // the next part written there.
+    if (x >= count && !closing) reading_->leads.emplace_back().AddRange(Lines, x - 1, x);
     if (x >= count || closing) break;
   }
   return x;

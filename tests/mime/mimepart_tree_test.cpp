@@ -208,6 +208,30 @@ TEST(MimePartTree, MissingClosingDelimiterRunsTheLastPartToTheEnd) {
   EXPECT_EQ(root.Lines[root.Lines.Count() - 1], "--cut--");
 }
 
+// A delimiter on the mail's last line opens no part, but its bytes stay: a
+// part added after it is written under it, and without one it stands
+// before the closing delimiter.
+TEST(MimePartTree, DelimiterOnTheLastLineIsKeptAsRead) {
+  const char* text =
+      "Content-Type: multipart/mixed; boundary=b1\r\n\r\n--b1\r\n\r\none\r\n--b1 x\r\n";
+  TMimePart added;
+  added.Lines.SetText(text);
+  added.DecomposeParts();
+  ASSERT_EQ(added.GetSubPartCount(), 1);
+  added.AddSubPart()->PartBody.Add("two");
+  added.ComposeParts();
+  EXPECT_EQ(added.Lines.Lines(), (Lines{"Content-Type: multipart/mixed; boundary=b1", "", "--b1",
+                                        "", "one", "--b1 x", "", "two", "--b1--"}));
+
+  TMimePart changed;
+  changed.Lines.SetText(text);
+  changed.DecomposeParts();
+  changed.PrePart.Add("x");
+  changed.ComposeParts();
+  EXPECT_EQ(changed.Lines.Lines(), (Lines{"Content-Type: multipart/mixed; boundary=b1", "", "x",
+                                          "--b1", "", "one", "--b1 x", "--b1--"}));
+}
+
 TEST(MimePartTree, MultipartWithoutAnyDelimiterKeepsItsTextAsPreamble) {
   TMimePart root;
   root.Lines.SetText(
