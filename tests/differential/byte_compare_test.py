@@ -84,6 +84,11 @@ def own_fields(fields, wrapped):
             continue
         if wrapped and name.startswith(b"content-"):
             continue
+        # A line that opens with a blank stands alone only as the mail's last
+        # line; in the new header it would fold into the field above it, so
+        # it stays in the wrapped source alone.
+        if wrapped and field[0][:1] in (b" ", b"\t"):
+            continue
         kept.append(field)
     return kept
 
