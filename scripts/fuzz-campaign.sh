@@ -4,6 +4,9 @@
 #   scripts/fuzz-campaign.sh start  [NAME...]  (re)start on the harnesses of build/fuzz
 #   scripts/fuzz-campaign.sh status [NAME...]  executions so far, cov/ft, findings
 #   scripts/fuzz-campaign.sh stop   [NAME...]
+#   scripts/fuzz-campaign.sh compare [NAME...]  renders every mail of the campaign
+#                                               corpora and checks that only what a
+#                                               render may change did
 #   scripts/fuzz-campaign.sh merge  NAME OUT [MAX]  at most MAX (25) campaign inputs
 #                                               that add the most coverage to fuzz/corpus/NAME
 # NAME defaults to "render message". The campaign folder is FUZZ_CAMPAIGN
@@ -125,6 +128,14 @@ case "$command" in
   start) for name in $names; do start_one "$name"; done ;;
   stop) for name in $names; do stop_one "$name"; done ;;
   status) for name in $names; do status_one "$name"; done ;;
+  compare)
+    # A harness cannot tell what a render may change in a mail; the byte
+    # comparison can, so it renders every mail of these campaign corpora too.
+    set --
+    for name in $names; do set -- "$@" --folder "$campaign/$name/corpus"; done
+    nice -n 10 python3 "$root/tests/differential/byte_compare_test.py" \
+      --host "$build/quendrix-host" --mails 0 "$@"
+    ;;
   merge)
     name="$1"
     out="$2"
@@ -153,7 +164,7 @@ case "$command" in
          "(logs in $work)"
     ;;
   *)
-    echo "usage: $0 start|status|stop [NAME...] | merge NAME OUT [MAX]" >&2
+    echo "usage: $0 start|status|stop|compare [NAME...] | merge NAME OUT [MAX]" >&2
     exit 2
     ;;
 esac

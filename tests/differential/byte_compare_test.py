@@ -23,6 +23,7 @@ change is exactly this:
    the new multipart/related part.
 
   byte_compare_test.py --host quendrix-host [--plugin quendrix.so] [--mails N]
+                       [--folder DIR]...
 """
 
 import argparse
@@ -143,9 +144,9 @@ def compare(source, rendered):
     return None if html_parts == 1 else "%d new HTML parts" % html_parts
 
 
-def mails(count):
+def mails(count, folders):
     """(name, bytes) of every mail compared."""
-    for folder in ("samples", "fuzz/corpus/message", "fuzz/corpus/render"):
+    for folder in ("samples", "fuzz/corpus/message", "fuzz/corpus/render", *folders):
         base = os.path.join(ROOT, folder)
         for name in sorted(os.listdir(base)):
             path = os.path.join(base, name)
@@ -161,6 +162,8 @@ def main():
     parser.add_argument("--host", required=True)
     parser.add_argument("--plugin")
     parser.add_argument("--mails", type=int, default=30, help="generated mails")
+    parser.add_argument("--folder", action="append", default=[],
+                        help="a further folder of mails, such as a campaign corpus")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="quendrix_bytes_")
     try:
@@ -175,7 +178,7 @@ def main():
             f.write("[Setting]\nEnable=TRUE\nUUEncode=TRUE\nDelUUEncode=FALSE\n"
                     "NewTabSheet=TRUE\nConvertText=FALSE\nShowTIFF=FALSE\n")
         failures = rendered_count = 0
-        for name, source in mails(args.mails):
+        for name, source in mails(args.mails, args.folder):
             temp = tempfile.mkdtemp(dir=work)
             mail_path = os.path.join(temp, "mail.eml")
             out_path = os.path.join(temp, "out.eml")
