@@ -245,10 +245,11 @@ void TMimePart::ComposeTail(TLineList& out, Written& w) const {
       out.AddRange(read->text, read->close, read->text.Count());
       return;
     }
-    // A delimiter read on the last line that no part took stays before the
-    // closing delimiter made for it.
-    if (read != nullptr && Boundary == read->boundary && read->leads.size() > sub_parts_.size() &&
-        !read->leads.back().Empty())
+    // A delimiter read on the last line (one lead more than the parts read)
+    // that no added part took stays before the closing delimiter made for it.
+    if (read != nullptr && Boundary == read->boundary &&
+        read->leads.size() > static_cast<std::size_t>(read->children) &&
+        sub_parts_.size() < read->leads.size())
       out.AddLines(read->leads.back());
     out.Add("--" + Boundary + "--");
     w.post = out.Count();
