@@ -162,7 +162,8 @@ def main():
     parser.add_argument("--host", required=True)
     parser.add_argument("--plugin")
     parser.add_argument("--mails", type=int, default=30, help="generated mails")
-    parser.add_argument("--folder", action="append", default=[],
+    # Absolute here: the mail folders are otherwise read relative to the repository.
+    parser.add_argument("--folder", action="append", default=[], type=os.path.abspath,
                         help="a further folder of mails, such as a campaign corpus")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="quendrix_bytes_")
