@@ -94,14 +94,19 @@ def own_fields(fields, wrapped):
     return kept
 
 
+# The plug-in trims every byte up to the blank, control bytes included;
+# bytes.strip() would keep a control byte before "multipart/mixed".
+BLANKS = bytes(range(33))
+
+
 def root_type(fields):
     """The type of the last Content-Type field: the reader lets a later one
     override an earlier one."""
     found = b"text/plain"
     for field in fields:
         if name_of(field) == b"content-type":
-            value = b" ".join(line.strip() for line in field).split(b":", 1)[1]
-            found = value.split(b";")[0].strip().lower()
+            value = b" ".join(line.strip(BLANKS) for line in field).split(b":", 1)[1]
+            found = value.split(b";")[0].strip(BLANKS).lower()
     return found
 
 
@@ -159,10 +164,11 @@ def mails(count, folders):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--host", required=True)
-    parser.add_argument("--plugin")
+    # Absolute here: the host runs in each mail's own folder, and the mail
+    # folders are otherwise read relative to the repository.
+    parser.add_argument("--host", required=True, type=os.path.abspath)
+    parser.add_argument("--plugin", type=os.path.abspath)
     parser.add_argument("--mails", type=int, default=30, help="generated mails")
-    # Absolute here: the mail folders are otherwise read relative to the repository.
     parser.add_argument("--folder", action="append", default=[], type=os.path.abspath,
                         help="a further folder of mails, such as a campaign corpus")
     args = parser.parse_args()
