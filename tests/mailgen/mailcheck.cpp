@@ -161,6 +161,7 @@ class TChecker {
   void CheckUURemoval(int e);
   void CheckTopHeader();
   void CheckHtmlPart();
+  bool AddedHtmlPart() const;
 
   const TGeneratedMail& mail_;
   const TRenderResult& result_;
@@ -490,7 +491,7 @@ void TChecker::CheckTopHeader() {
   }
   const TEntity& root = At(0);
   const bool mixed = root.Kind == TEntity::kMultipart && root.Label == "multipart/mixed";
-  const bool wrapped = !mixed && Found(std::string(kHtmlPartMark));
+  const bool wrapped = !mixed && AddedHtmlPart();
   std::size_t from = 0;
   for (const TTopField& field : mail_.TopFields) {
     if (field.Kind == TTopField::kWriter || (wrapped && field.Kind == TTopField::kContent))
@@ -524,7 +525,19 @@ void TChecker::CheckTopHeader() {
     Fail("wrapped part lacks the root's header", "the first part of the new root");
 }
 
+// Whether the render added the pictures' HTML part: its mark, as a line of
+// its own, more often than in the mail. The mail's bytes may hold the mark's
+// words too (inside a quoted-printable line, or as a line of a text part)
+// where nothing was added.
+bool TChecker::AddedHtmlPart() const {
+  const auto marks = [](const std::vector<std::string>& lines) {
+    return std::count(lines.begin(), lines.end(), kHtmlPartMark);
+  };
+  return marks(out_lines_) > marks(mail_.Lines);
+}
+
 void TChecker::CheckHtmlPart() {
+  if (!AddedHtmlPart()) return;
   std::size_t mark = out_lines_.size();
   for (std::size_t i = 0; i < out_lines_.size(); ++i) {
     if (out_lines_[i] == kHtmlPartMark) {
