@@ -110,23 +110,50 @@ std::string DecodeGroups(std::string_view value, const TAlphabet& alphabet) {
 constexpr std::size_t kMostLineData = 86;
 constexpr std::size_t kMostLineBytes = (kMostLineData + 3) / 4 * 3;
 
+constexpr std::size_t kTail[3] = {0, 2, 3};
+
+// The data characters a line with this length index holds.
+constexpr std::size_t DataCount(std::size_t length) {
+  return 4 * (length / 3) + kTail[length % 3];
+}
+
+// Whether a line is a whole data line: its length character, the data
+// characters that promises, at most the rest of their last group and a
+// checksum after them, all of the alphabet (or blanks, UU's other zero).
+// A trailer's letters may open one: in UU "E" is the length 37 and "ND"
+// data, so a picture's last line can read "END...".
+bool IsDataLine(std::string_view line, const TAlphabet& alphabet, bool blank_is_zero) {
+  if (line.empty()) return false;
+  const std::size_t length = alphabet.index[static_cast<unsigned char>(line[0])];
+  if (length == kNotInAlphabet) return false;
+  if (line.size() < 1 + DataCount(length) || line.size() > 2 + 4 * ((length + 2) / 3)) return false;
+  for (const char c : line.substr(1)) {
+    if (alphabet.index[static_cast<unsigned char>(c)] == kNotInAlphabet &&
+        !(blank_is_zero && c == ' '))
+      return false;
+  }
+  return true;
+}
+
 // Appends the bytes of one line of a UU or XX block (a length character,
-// then the data) to out.
-void AppendLine(std::string_view line, const TAlphabet& alphabet, bool has_table_line,
-                std::string& out) {
+// then the data) to out. UU has a table line and takes a blank for zero.
+void AppendLine(std::string_view line, const TAlphabet& alphabet, bool uu, std::string& out) {
   const std::string_view trimmed = TrimView(line);
   if (trimmed.empty()) return;
   // Only a line that starts with B, E or T (either case) may be a keyword.
   const char initial = static_cast<char>(trimmed[0] & ~0x20);
+  // A data line opens with "END" once in some four thousand last lines of
+  // 37 bytes, and is kept; one that opens with "BEGIN" is rarer than an
+  // upper-case header with a long name, which could pass for one.
   if ((initial == 'B' || initial == 'E' || initial == 'T') &&
-      (StartsWithText(trimmed, "BEGIN") || StartsWithText(trimmed, "END") ||
-       (has_table_line && StartsWithText(trimmed, "TABLE")))) {
+      (StartsWithText(trimmed, "BEGIN") ||
+       (StartsWithText(trimmed, "END") && !IsDataLine(line, alphabet, uu)) ||
+       (uu && StartsWithText(trimmed, "TABLE")))) {
     return;
   }
   const std::size_t length = alphabet.index[static_cast<unsigned char>(line[0])];
   if (length == kNotInAlphabet) return;
-  static constexpr std::size_t kTail[3] = {0, 2, 3};
-  const std::size_t count = 4 * (length / 3) + kTail[length % 3];
+  const std::size_t count = DataCount(length);
   std::string_view data = line.substr(1, count);
   if (data.empty()) return;
   char padded[kMostLineData];
@@ -154,6 +181,10 @@ std::string DecodeUU(std::string_view value) {
 
 void AppendDecodedUU(std::string_view value, std::string& out) {
   AppendLine(value, kUU, true, out);
+}
+
+bool IsUUTrailer(std::string_view line) {
+  return StartsWithText(line, "END") && !IsDataLine(line, kUU, true);
 }
 
 std::string DecodeXX(std::string_view value) {

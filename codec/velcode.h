@@ -142,7 +142,8 @@ std::string EncodeBase64(std::string_view value);
 
 // The bytes of one line of a UU block, or empty. Header, trailer and table
 // lines ("begin", "end", "table" in any case), empty and blank lines give
-// nothing. The first byte is the length L (its UU value; a byte outside the
+// nothing; a whole data line that merely opens with "END" (the length "E",
+// then "ND") is data. The first byte is the length L (its UU value; a byte outside the
 // alphabet, like a blank or a lower-case letter, gives nothing); the next
 // 4*(L div 3) data characters, plus 2 or 3 when L mod 3 is 1 or 2, are
 // decoded (missing ones count as 0, extra ones such as checksums are
@@ -152,6 +153,9 @@ std::string DecodeUU(std::string_view value);
 // Appends DecodeUU(value) to out: a block decodes line by line into one
 // buffer, without a string per line.
 void AppendDecodedUU(std::string_view value, std::string& out);
+// Whether line closes a UU block: it begins with "end" in any case and is
+// not a whole data line that opens with those letters.
+bool IsUUTrailer(std::string_view line);
 // DecodeUU with the XX alphabet; only "begin" and "end" lines are skipped.
 // A "_" among the data is the pad marker and ends its group early.
 std::string DecodeXX(std::string_view value);

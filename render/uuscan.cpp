@@ -76,7 +76,7 @@ void TRenderState::ScanOneBlock(const TLineList& body, const TLineList& sent, in
   for (++i; i < body.Count(); ++i) {
     const std::string_view line = body[i];
     if (keep) kept.Add(sent[i]);
-    if (StartsWithText(line, "END")) {
+    if (IsUUTrailer(line)) {
       if (image) SaveUUPicture(name);
       return;
     }

@@ -4,10 +4,14 @@
 
 #include <string>
 
+#include "../support/uu_lines.h"
+
 namespace quendrix {
 namespace {
 
-using testing::PrintToString;
+using ::testing::PrintToString;
+using testing::UUDataLine;
+using testing::UUZero;
 
 std::string Quoted(std::string_view s) {
   return PrintToString(std::string(s));
@@ -310,6 +314,32 @@ TEST(VelcodeUU, FullLinesRoundTripEveryByte) {
   EXPECT_EQ(appended, "kept" + bytes);
 }
 
+// A picture's last line may open with a trailer's letters: 37 bytes from
+// BA 4x read "END...". Dropping that line cut the picture short.
+TEST(VelcodeUU, DataLinesThatOpenWithEndAreData) {
+  const std::string bytes = "\xBA\x4F" + std::string(35, '\x11');
+  for (const UUZero zero : {UUZero::kBackquote, UUZero::kBlank}) {
+    const std::string line = UUDataLine(bytes, zero, false);
+    ASSERT_EQ(line.substr(0, 3), "END");
+    EXPECT_EQ(DecodeUU(line), bytes) << line;
+    EXPECT_EQ(DecodeUU(line + "X"), bytes) << "with a checksum: " << line;
+    EXPECT_FALSE(IsUUTrailer(line)) << line;
+  }
+  // Anything else that opens with the letters stays a trailer.
+  const std::string line = UUDataLine(bytes, UUZero::kBackquote, false);
+  for (const std::string& trailer :
+       {std::string("end"), std::string("END"), std::string("end of the pictures"),
+        line.substr(0, 40), line + "XXXX", "END" + std::string(50, 'a')}) {
+    EXPECT_EQ(DecodeUU(trailer), "") << trailer;
+    EXPECT_TRUE(IsUUTrailer(trailer)) << trailer;
+  }
+  // An upper-case header as long as a data line of length "B" (34 bytes)
+  // stays a header.
+  const std::string header = "BEGIN 644 HOLIDAY_PICTURES_FROM_THE_BEACH_01.GIF";
+  ASSERT_EQ(header.size(), 48u);
+  EXPECT_EQ(DecodeUU(header), "");
+}
+
 TEST(VelcodeUU, EveryLengthCharacterGivesExactlyThatManyBytes) {
   for (std::size_t length = 1; length < 64; ++length) {
     const std::string line = std::string(1, TableUU[length]) + "M";
@@ -329,6 +359,11 @@ TEST(VelcodeXX, DecodesOneLine) {
     EXPECT_EQ(DecodeXX(c.input), c.expected) << Quoted(c.input);
   }
   EXPECT_EQ(DecodeXX("table").size(), 57u);  // XX has no table line: "t" is a length
+  // In XX "E" is the length 16, and 64 F0 opens its data with "ND".
+  const std::string bytes = "\x64\xF0" + std::string(14, 'x');
+  const std::string line = TableXX[16] + Encode3to4(bytes, TableXX);
+  ASSERT_EQ(line.substr(0, 3), "END");
+  EXPECT_EQ(DecodeXX(line), bytes);
 }
 
 TEST(VelcodeXX, FullLinesRoundTripEveryByte) {

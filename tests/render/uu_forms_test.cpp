@@ -78,6 +78,26 @@ TEST_F(UUFormsTest, UUAttachmentsUnderOtherNamesAreDecoded) {
   EXPECT_EQ(Picture("checker.gif"), ReadSample("pictures/checker.gif"));
 }
 
+// A picture's last line may open with a trailer's letters: 37 bytes from
+// BA 4x read "END...". That line was dropped and closed the block, which
+// left its last lines in the text.
+TEST_F(UUFormsTest, LastLinesThatOpenWithEndAreData) {
+  form_->DelUUCheckBox->SetChecked(true);
+  const std::string full(45, '\x33');
+  const std::string tail = "\xBA\x4F" + std::string(35, '\x11');
+  for (const UUZero zero : {UUZero::kBackquote, UUZero::kBlank}) {
+    const std::vector<std::string> lines = {UUDataLine(full, zero, false),
+                                            UUDataLine(tail, zero, false)};
+    SCOPED_TRACE(lines[1]);
+    EXPECT_EQ(RenderedPicture(MailWithUUPart("x-uue", lines), "p.gif"), full + tail);
+    EXPECT_EQ(RenderedPicture(MailWithUUText(lines), "p.gif"), full + tail);
+    ASSERT_FALSE(host_.SetSources.empty());
+    const std::string& text = host_.SetSources.back();
+    EXPECT_EQ(text.find(lines[1]), std::string::npos);
+    EXPECT_EQ(text.find("\r\nend\r\n"), std::string::npos);
+  }
+}
+
 // A black picture whose lines of zero bytes are "M" alone once a list
 // trimmed their blanks: every one of them is 45 bytes of the picture.
 TEST_F(UUFormsTest, ZeroLinesThatLostTheirBlanksKeepTheirBytes) {
