@@ -12,7 +12,9 @@ change is exactly this:
    beginning "X-Quendrix" with a blank value, which would hide the marker,
    goes), and X-Face lines come back on one line as
    "X-Face:" and their value. Every other field keeps its lines, its
-   folding and its place. The blank line that ends the header is empty.
+   folding and its place. A line of blanks that folded into a field the
+   render writes itself or takes out stays, after the field written before
+   it. The blank line that ends the header is empty.
 3. When the root is multipart/mixed, its body keeps every line; one new
    part is inserted before the closing delimiter: the multipart/related
    part holding the HTML part "HTML (Quendrix)". A source without a closing
@@ -64,7 +66,9 @@ def header_fields(lines):
             return fields, i + 1
         field = [lines[i]]
         i += 1
-        while i < len(lines) - 1 and lines[i][:1] in (b" ", b"\t"):
+        # The mail's last line continues a field too: a header-only mail
+        # ends with its header.
+        while i < len(lines) and lines[i][:1] in (b" ", b"\t"):
             field.append(lines[i])
             i += 1
         if not b"".join(field).strip():
@@ -85,13 +89,19 @@ def own_fields(fields, wrapped):
             continue
         if wrapped and name.startswith(b"content-"):
             continue
-        # A line that opens with a blank stands alone only as the mail's last
-        # line; in the new header it would fold into the field above it, so
-        # it stays in the wrapped source alone.
-        if wrapped and field[0][:1] in (b" ", b"\t"):
-            continue
-        kept.append(field)
+        kept.append(field[:1] + [line for line in field[1:] if not is_blanks(line)])
     return kept
+
+
+def is_blanks(line):
+    return line != b"" and not line.strip(b" \t")
+
+
+def blank_lines(fields, wrapped):
+    """The lines of blanks that fold into fields, but those of content
+    fields that a wrapped root may take along."""
+    return sum(1 for field in fields for line in field[1:] if is_blanks(line)
+               and not (wrapped and name_of(field).startswith(b"content-")))
 
 
 # The plug-in trims every byte up to the blank, control bytes included;
@@ -124,6 +134,13 @@ def compare(source, rendered):
         got = own_fields(out_fields, wrapped)
         return "header fields differ: %r" % (
             [f for f in want if f not in got][:2] + [f for f in got if f not in want][:2])
+    # A line of blanks carries nothing, and one that folded into a field the
+    # render writes itself or takes out stays, after the field written
+    # before it; none is lost.
+    if not blank_lines(src_fields, wrapped) <= blank_lines(out_fields, False) <= \
+            blank_lines(src_fields, False):
+        return "lines of blanks lost or added: %d in the source's header, %d in the new one" % (
+            blank_lines(src_fields, False), blank_lines(out_fields, False))
     if not any(line == b"X-Quendrix:ALREADY-ADDED;" for line in out[:out_body]):
         return "no marker"
     body = out[out_body:]
