@@ -145,8 +145,11 @@ case "$command" in
     rm -rf "$work"
     mkdir -p "$out" "$work/seeds" "$work/with-picked"
     cp "$root/fuzz/corpus/$name"/* "$work/seeds"/
+    tmp="${FUZZ_TMPDIR:-$(default_tmp)}"
+    mkdir -p "$tmp"
+    # What an input breaks lands in the work folder, not where this runs.
     merge() {
-      TMPDIR="${FUZZ_TMPDIR:-$(default_tmp)}" nice -n 19 "$program" -merge=1 \
+      TMPDIR="$tmp" nice -n 19 "$program" -merge=1 -artifact_prefix="$work/" \
         -max_len="${FUZZ_MAX_LEN:-65536}" -timeout=25 -rss_limit_mb=2048 "$@"
     }
     edges() { sed -n 's/.* \([0-9]*\) new coverage edges.*/\1/p' "$1" | tail -n 1; }
@@ -155,7 +158,8 @@ case "$command" in
     python3 "$root/scripts/pick-coverage.py" "$work/control" "$campaign/$name/corpus" "$most" 2 |
       while read -r file; do cp "$file" "$out/"; done
     # What the picked inputs leave to the rest of the campaign corpus.
-    cp "$root/fuzz/corpus/$name"/* "$out"/* "$work/with-picked"/
+    cp "$root/fuzz/corpus/$name"/* "$work/with-picked"/
+    find "$out" -type f -exec cp {} "$work/with-picked"/ \;
     merge "$work/with-picked" "$campaign/$name/corpus" >"$work/check.log" 2>&1
     all=$(edges "$work/merge.log")
     left=$(edges "$work/check.log")
