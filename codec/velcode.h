@@ -143,10 +143,10 @@ std::string EncodeBase64(std::string_view value);
 // The bytes of one line of a UU block, or empty. Header, trailer and table
 // lines ("begin", "end", "table" in any case), empty and blank lines give
 // nothing; a whole data line that merely opens with "END" (the length "E",
-// then "ND") is data. The first byte is the length L (its UU value; a byte outside the
-// alphabet, like a blank or a lower-case letter, gives nothing); the next
-// 4*(L div 3) data characters, plus 2 or 3 when L mod 3 is 1 or 2, are
-// decoded (missing ones count as 0, extra ones such as checksums are
+// then "ND") is data. The first byte is the length L (its UU value; a byte
+// outside the alphabet, like a blank or a lower-case letter, gives nothing);
+// the next 4*(L div 3) data characters, plus 2 or 3 when L mod 3 is 1 or 2,
+// are decoded (missing ones count as 0, extra ones such as checksums are
 // ignored) and the result has exactly L bytes.
 // DecodeUU("#86)C") == "abc"; DecodeUU("#86)") == "ab@".
 std::string DecodeUU(std::string_view value);

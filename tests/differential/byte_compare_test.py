@@ -137,10 +137,10 @@ def compare(source, rendered):
     # A line of blanks carries nothing, and one that folded into a field the
     # render writes itself or takes out stays, after the field written
     # before it; none is lost.
-    if not blank_lines(src_fields, wrapped) <= blank_lines(out_fields, False) <= \
-            blank_lines(src_fields, False):
+    src_blanks, out_blanks = blank_lines(src_fields, False), blank_lines(out_fields, False)
+    if not blank_lines(src_fields, wrapped) <= out_blanks <= src_blanks:
         return "lines of blanks lost or added: %d in the source's header, %d in the new one" % (
-            blank_lines(src_fields, False), blank_lines(out_fields, False))
+            src_blanks, out_blanks)
     if not any(line == b"X-Quendrix:ALREADY-ADDED;" for line in out[:out_body]):
         return "no marker"
     body = out[out_body:]

@@ -545,7 +545,6 @@ void TChecker::CheckHtmlPart() {
       break;
     }
   }
-  if (mark == out_lines_.size()) return;
   // The root's Content-Type, unfolded.
   std::string type;
   for (std::size_t i = 0; i < out_lines_.size() && !out_lines_[i].empty(); ++i) {
