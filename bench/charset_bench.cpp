@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "velchar.h"
+#include "codec/velchar.h"
 
 namespace quendrix {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "velcode.h"
+#include "codec/velcode.h"
 
 namespace quendrix {
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "measure.h"
+#include "bench/measure.h"
 
 namespace {
 

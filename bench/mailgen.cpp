@@ -1,10 +1,10 @@
-#include "mailgen.h"
+#include "bench/mailgen.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "velcode.h"
+#include "codec/velcode.h"
 
 namespace quendrix::bench {
 

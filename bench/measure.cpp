@@ -1,12 +1,12 @@
-#include "measure.h"
+#include "bench/measure.h"
 
 #include <sys/resource.h>
 
 #include <cstdlib>
 #include <fstream>
 
-#include "mailgen.h"
-#include "platform.h"
+#include "bench/mailgen.h"
+#include "platform/platform.h"
 
 namespace quendrix::bench {
 

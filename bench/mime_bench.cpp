@@ -14,10 +14,10 @@
 #include <fstream>
 #include <string>
 
-#include "mailgen.h"
-#include "measure.h"
-#include "mimemess.h"
-#include "velcode.h"
+#include "bench/mailgen.h"
+#include "bench/measure.h"
+#include "codec/velcode.h"
+#include "mime/mimemess.h"
 
 namespace quendrix {
 namespace {

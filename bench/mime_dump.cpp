@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "calendar.h"
-#include "mimemess.h"
-#include "platform.h"
+#include "mime/mimemess.h"
+#include "platform/platform.h"
+#include "util/calendar.h"
 
 namespace quendrix {
 namespace {

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "measure.h"
-#include "mimemess.h"
-#include "platform.h"
-#include "velcode.h"
+#include "bench/measure.h"
+#include "codec/velcode.h"
+#include "mime/mimemess.h"
+#include "platform/platform.h"
 
 namespace quendrix {
 namespace {

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "Bksetting.h"
-#include "beckyapi.h"
-#include "measure.h"
-#include "mimepart.h"
-#include "platform.h"
-#include "rendermail.h"
+#include "bench/measure.h"
+#include "hostapi/beckyapi.h"
+#include "mime/mimepart.h"
+#include "platform/platform.h"
+#include "render/rendermail.h"
+#include "settings/Bksetting.h"
 
 namespace quendrix {
 namespace {

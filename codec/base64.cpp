@@ -1,7 +1,7 @@
 // The streaming 4-to-3 decoder, the 3-to-4 encoder, and Base64 (RFC 2045, 6.8).
 #include <cstdint>
 
-#include "velcode.h"
+#include "codec/velcode.h"
 
 namespace quendrix {
 

@@ -1,12 +1,12 @@
 // The East Asian sets: reading them character by character, and writing
 // 16-bit characters in them through an index built from the tables.
-#include "charset_cjk.h"
+#include "codec/charset_cjk.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "cjk_tables.h"
+#include "codec/cjk_tables.h"
 
 namespace quendrix {
 

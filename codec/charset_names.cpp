@@ -2,9 +2,9 @@
 #include <array>
 #include <string_view>
 
-#include "platform.h"
-#include "strutil.h"
-#include "velchar.h"
+#include "codec/velchar.h"
+#include "platform/platform.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 namespace {

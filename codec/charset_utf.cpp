@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "velchar.h"
-#include "velcode.h"
+#include "codec/velchar.h"
+#include "codec/velcode.h"
 
 namespace quendrix {
 namespace {

@@ -1,7 +1,7 @@
 // The Unicode values of the bytes 0x80-0xFF of every 8-bit character set.
 // Each row holds eight bytes and starts at the byte in its comment; U+FFFD
 // marks a position the code page leaves undefined.
-#include "velchar.h"
+#include "codec/velchar.h"
 
 namespace quendrix {
 

@@ -1,11 +1,11 @@
-#include "mimeinln.h"
+#include "codec/mimeinln.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "strutil.h"
-#include "velcode.h"
+#include "codec/velcode.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 namespace {

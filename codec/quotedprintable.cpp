@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "velcode.h"
+#include "codec/velcode.h"
 
 namespace quendrix {
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "strutil.h"
-#include "velcode.h"
+#include "codec/velcode.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

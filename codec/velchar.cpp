@@ -1,12 +1,12 @@
 // Conversion between the character sets through 16-bit Unicode, and the
 // choice of the 8-bit set that fits a text best.
-#include "velchar.h"
+#include "codec/velchar.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
 
-#include "charset_cjk.h"
+#include "codec/charset_cjk.h"
 
 namespace quendrix {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "mimeinln.h"
-#include "velchar.h"
+#include "codec/mimeinln.h"
+#include "codec/velchar.h"
 
 using namespace quendrix;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "velcode.h"
+#include "codec/velcode.h"
 
 using namespace quendrix;
 

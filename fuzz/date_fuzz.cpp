@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "velutil.h"
+#include "util/velutil.h"
 
 using namespace quendrix;
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "render_generated.h"
-#include "scratch_folder.h"
+#include "fuzz/scratch_folder.h"
+#include "tests/mailgen/render_generated.h"
 
 using namespace quendrix;
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
-#include "scratch_folder.h"
+#include "fuzz/scratch_folder.h"
+#include "platform/platform.h"
 
 using namespace quendrix;
 

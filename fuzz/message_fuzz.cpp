@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "calendar.h"
-#include "mimemess.h"
+#include "mime/mimemess.h"
+#include "util/calendar.h"
 
 using namespace quendrix;
 

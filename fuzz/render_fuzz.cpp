@@ -34,17 +34,17 @@
 #include <string_view>
 #include <vector>
 
-#include "Bksetting.h"
-#include "beckyapi.h"
-#include "calendar.h"
-#include "mimeinln.h"
-#include "mimemess.h"
-#include "platform.h"
-#include "rendermail.h"
-#include "scratch_folder.h"
-#include "strutil.h"
-#include "textbody.h"
-#include "velchar.h"
+#include "codec/mimeinln.h"
+#include "codec/velchar.h"
+#include "fuzz/scratch_folder.h"
+#include "hostapi/beckyapi.h"
+#include "mime/mimemess.h"
+#include "platform/platform.h"
+#include "render/rendermail.h"
+#include "render/textbody.h"
+#include "settings/Bksetting.h"
+#include "util/calendar.h"
+#include "util/strutil.h"
 
 using namespace quendrix;
 

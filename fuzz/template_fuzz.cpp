@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "Bksetting.h"
-#include "linelist.h"
-#include "platform.h"
-#include "scratch_folder.h"
+#include "fuzz/scratch_folder.h"
+#include "platform/platform.h"
+#include "settings/Bksetting.h"
+#include "util/linelist.h"
 
 using namespace quendrix;
 

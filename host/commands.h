@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "hostoptions.h"
-#include "plugin_session.h"
+#include "host/hostoptions.h"
+#include "host/plugin_session.h"
 
 namespace quendrix::host {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "hoststate.h"
-#include "mimeinln.h"
+#include "codec/mimeinln.h"
+#include "host/hoststate.h"
 
 using quendrix::BkCommandCallback;
 using quendrix::BkUICallback;

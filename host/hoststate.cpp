@@ -1,4 +1,4 @@
-#include "hoststate.h"
+#include "host/hoststate.h"
 
 #include <cstdlib>
 #include <cstring>

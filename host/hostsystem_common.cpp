@@ -1,4 +1,4 @@
-#include "hostsystem.h"
+#include "host/hostsystem.h"
 
 #include <cctype>
 #include <cerrno>

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <random>
 
-#include "fd_write_posix.h"
-#include "hoststate.h"
-#include "hostsystem.h"
-#include "platform.h"
+#include "host/hoststate.h"
+#include "host/hostsystem.h"
+#include "platform/fd_write_posix.h"
+#include "platform/platform.h"
 
 namespace quendrix::host {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <thread>
 
-#include "dialog.h"
-#include "hoststate.h"
-#include "hostsystem.h"
-#include "platform.h"
+#include "host/hoststate.h"
+#include "host/hostsystem.h"
+#include "platform/dialog.h"
+#include "platform/platform.h"
 
 namespace quendrix::host {
 

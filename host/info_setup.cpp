@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "hoststate.h"
-#include "hostsystem.h"
+#include "host/commands.h"
+#include "host/hoststate.h"
+#include "host/hostsystem.h"
 
 namespace quendrix::host {
 

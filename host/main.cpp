@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "hoststate.h"
-#include "hostsystem.h"
-#include "platform.h"
-#include "velchar.h"
+#include "codec/velchar.h"
+#include "host/commands.h"
+#include "host/hoststate.h"
+#include "host/hostsystem.h"
+#include "platform/platform.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>

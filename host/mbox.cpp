@@ -1,4 +1,4 @@
-#include "mbox.h"
+#include "host/mbox.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "plugin_session.h"
+#include "host/plugin_session.h"
 
 namespace quendrix::host {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "beckyapi.h"
-#include "platform.h"
+#include "hostapi/beckyapi.h"
+#include "platform/platform.h"
 
 namespace quendrix::host {
 

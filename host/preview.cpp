@@ -1,13 +1,13 @@
-#include "preview.h"
+#include "host/preview.h"
 
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
-#include "hostsystem.h"
-#include "mimemess.h"
-#include "preview_text.h"
-#include "velutil.h"
+#include "host/hostsystem.h"
+#include "host/preview_text.h"
+#include "mime/mimemess.h"
+#include "util/velutil.h"
 
 namespace quendrix::host {
 

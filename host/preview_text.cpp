@@ -1,10 +1,10 @@
-#include "preview_text.h"
+#include "host/preview_text.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "mimeinln.h"
-#include "strutil.h"
+#include "codec/mimeinln.h"
+#include "util/strutil.h"
 
 namespace quendrix::host {
 

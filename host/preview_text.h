@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "velchar.h"
+#include "codec/velchar.h"
 
 namespace quendrix::host {
 

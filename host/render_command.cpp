@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "commands.h"
-#include "hoststate.h"
-#include "hostsystem.h"
-#include "mbox.h"
-#include "platform.h"
-#include "preview.h"
+#include "host/commands.h"
+#include "host/hoststate.h"
+#include "host/hostsystem.h"
+#include "host/mbox.h"
+#include "host/preview.h"
+#include "platform/platform.h"
 
 namespace quendrix::host {
 

@@ -1,4 +1,4 @@
-#include "beckyapi.h"
+#include "hostapi/beckyapi.h"
 
 #include <cstring>
 #include <string_view>

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 // The host's calling convention: on 32-bit Windows the callee removes the
 // arguments (stdcall); elsewhere there is only one convention.

@@ -3,10 +3,10 @@
 #include <iterator>
 #include <vector>
 
-#include "datetime.h"
-#include "mimeinln.h"
-#include "mimemess.h"
-#include "strutil.h"
+#include "codec/mimeinln.h"
+#include "mime/mimemess.h"
+#include "util/datetime.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "mimemess.h"
-#include "strutil.h"
+#include "mime/mimemess.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "calendar.h"
-#include "linelist.h"
-#include "mimepart.h"
-#include "velchar.h"
+#include "codec/velchar.h"
+#include "mime/mimepart.h"
+#include "util/calendar.h"
+#include "util/linelist.h"
 
 namespace quendrix {
 

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "linelist.h"
-#include "memstream.h"
-#include "velchar.h"
+#include "codec/velchar.h"
+#include "util/linelist.h"
+#include "util/memstream.h"
 
 namespace quendrix {
 

@@ -2,9 +2,9 @@
 // (RFC 2045 sections 6.7 and 6.8).
 #include <algorithm>
 
-#include "mimepart.h"
-#include "strutil.h"
-#include "velcode.h"
+#include "codec/velcode.h"
+#include "mime/mimepart.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

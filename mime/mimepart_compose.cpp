@@ -1,8 +1,8 @@
 // TMimePart: writing the tree back as text, with header folding.
 #include <algorithm>
 
-#include "mimepart.h"
-#include "strutil.h"
+#include "mime/mimepart.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

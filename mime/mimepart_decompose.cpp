@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "mimepart.h"
-#include "strutil.h"
+#include "mime/mimepart.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

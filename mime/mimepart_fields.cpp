@@ -1,8 +1,8 @@
 // TMimePart: construction, the sub-part list, the setters, Clear and Assign.
 #include <utility>
 
-#include "mimepart.h"
-#include "strutil.h"
+#include "mime/mimepart.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

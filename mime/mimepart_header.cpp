@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "mimeinln.h"
-#include "mimepart.h"
-#include "strutil.h"
+#include "codec/mimeinln.h"
+#include "mime/mimepart.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

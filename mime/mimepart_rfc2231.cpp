@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "mimepart.h"
-#include "strutil.h"
+#include "mime/mimepart.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "datetime.h"
-#include "mimepart.h"
-#include "platform.h"
+#include "mime/mimepart.h"
+#include "platform/platform.h"
+#include "util/datetime.h"
 
 namespace quendrix {
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quendrix::platform {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "dialog.h"
+#include "platform/dialog.h"
 
 namespace quendrix::platform {
 

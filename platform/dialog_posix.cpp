@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "dialog.h"
+#include "platform/dialog.h"
 
 namespace quendrix::platform {
 

@@ -3,7 +3,7 @@
 // thread answers them from inside its message loop.
 #include <windows.h>
 
-#include "dialog.h"
+#include "platform/dialog.h"
 
 namespace quendrix::platform {
 

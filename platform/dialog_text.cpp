@@ -9,7 +9,7 @@
 #include <ostream>
 #include <random>
 
-#include "dialog.h"
+#include "platform/dialog.h"
 
 namespace quendrix::platform {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <vector>
 
-#include "dialog.h"
+#include "platform/dialog.h"
 
 namespace quendrix::platform {
 

@@ -1,6 +1,6 @@
 #include <fstream>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quendrix::platform {
 

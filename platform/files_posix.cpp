@@ -7,8 +7,8 @@
 #include <memory>
 #include <new>
 
-#include "fd_write_posix.h"
-#include "platform.h"
+#include "platform/fd_write_posix.h"
+#include "platform/platform.h"
 
 namespace quendrix::platform {
 

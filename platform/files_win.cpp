@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quendrix::platform {
 

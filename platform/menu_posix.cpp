@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quendrix::platform {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quendrix::platform {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quendrix::platform {
 

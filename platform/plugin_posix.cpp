@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quendrix::platform {
 

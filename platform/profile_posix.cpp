@@ -5,7 +5,7 @@
 // changes only the one line it concerns.
 #include <string_view>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quendrix::platform {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quendrix::platform {
 

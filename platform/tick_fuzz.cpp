@@ -4,7 +4,7 @@
 // the system's clock.
 #include <atomic>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quendrix::platform {
 

@@ -1,9 +1,9 @@
 #include <cstring>
 
-#include "platform.h"
-#include "plugintexts.h"
-#include "quendrix.h"
-#include "rendermail.h"
+#include "platform/platform.h"
+#include "plugin/plugintexts.h"
+#include "plugin/quendrix.h"
+#include "render/rendermail.h"
 
 namespace quendrix {
 

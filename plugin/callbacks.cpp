@@ -2,8 +2,8 @@
 // std::bad_alloc included: nothing may unwind into the host.
 #include <cstdint>
 
-#include "quendrix.h"
-#include "rendermail.h"
+#include "plugin/quendrix.h"
+#include "render/rendermail.h"
 
 using quendrix::BkMenu;
 using quendrix::BkWindow;

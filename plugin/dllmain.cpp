@@ -2,7 +2,7 @@
 // calls the exported DllMain right after loading, with the same reasons.
 #include <cstdint>
 
-#include "quendrix.h"
+#include "plugin/quendrix.h"
 
 namespace {
 constexpr std::uint32_t kProcessAttach = 1;

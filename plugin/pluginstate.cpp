@@ -1,9 +1,9 @@
 #include <cstring>
 #include <exception>
 
-#include "platform.h"
-#include "plugintexts.h"
-#include "quendrix.h"
+#include "platform/platform.h"
+#include "plugin/plugintexts.h"
+#include "plugin/quendrix.h"
 
 namespace quendrix {
 

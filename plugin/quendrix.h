@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "Bksetting.h"
-#include "beckyapi.h"
+#include "hostapi/beckyapi.h"
+#include "settings/Bksetting.h"
 
 namespace quendrix {
 

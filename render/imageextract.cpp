@@ -3,11 +3,11 @@
 #include <utility>
 #include <vector>
 
-#include "beckyapi.h"
-#include "picturename.h"
-#include "platform.h"
-#include "renderstate.h"
-#include "strutil.h"
+#include "hostapi/beckyapi.h"
+#include "platform/platform.h"
+#include "render/picturename.h"
+#include "render/renderstate.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

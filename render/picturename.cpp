@@ -1,9 +1,9 @@
-#include "picturename.h"
+#include "render/picturename.h"
 
 #include <array>
 #include <utility>
 
-#include "strutil.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

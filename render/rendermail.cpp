@@ -1,17 +1,17 @@
-#include "rendermail.h"
+#include "render/rendermail.h"
 
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
-#include "beckyapi.h"
-#include "mimemess.h"
-#include "platform.h"
-#include "renderstate.h"
-#include "rendertexts.h"
-#include "snippetcharset.h"
-#include "strutil.h"
-#include "xface.h"
+#include "hostapi/beckyapi.h"
+#include "mime/mimemess.h"
+#include "platform/platform.h"
+#include "render/renderstate.h"
+#include "render/rendertexts.h"
+#include "render/snippetcharset.h"
+#include "render/xface.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

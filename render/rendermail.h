@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "Bksetting.h"
+#include "settings/Bksetting.h"
 
 namespace quendrix {
 

@@ -1,14 +1,14 @@
-#include "renderstate.h"
+#include "render/renderstate.h"
 
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
 
-#include "beckyapi.h"
-#include "picturename.h"
-#include "platform.h"
-#include "strutil.h"
-#include "velchar.h"
+#include "codec/velchar.h"
+#include "hostapi/beckyapi.h"
+#include "platform/platform.h"
+#include "render/picturename.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Bksetting.h"
-#include "mimepart.h"
+#include "mime/mimepart.h"
+#include "settings/Bksetting.h"
 
 namespace quendrix {
 

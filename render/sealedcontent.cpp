@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "renderstate.h"
-#include "strutil.h"
+#include "render/renderstate.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

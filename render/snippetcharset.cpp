@@ -1,9 +1,9 @@
-#include "snippetcharset.h"
+#include "render/snippetcharset.h"
 
 #include <cstdint>
 
-#include "platform.h"
-#include "strutil.h"
+#include "platform/platform.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

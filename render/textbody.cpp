@@ -1,12 +1,12 @@
-#include "textbody.h"
+#include "render/textbody.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "snippetcharset.h"
-#include "strutil.h"
-#include "velchar.h"
-#include "velcode.h"
+#include "codec/velchar.h"
+#include "codec/velcode.h"
+#include "render/snippetcharset.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "mimepart.h"
+#include "mime/mimepart.h"
 
 namespace quendrix {
 

@@ -1,9 +1,9 @@
 // Plain text shown as HTML, and the collected pictures put into an HTML part.
-#include "renderstate.h"
-#include "snippetcharset.h"
-#include "strutil.h"
-#include "textbody.h"
-#include "velcode.h"
+#include "codec/velcode.h"
+#include "render/renderstate.h"
+#include "render/snippetcharset.h"
+#include "render/textbody.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

@@ -1,10 +1,10 @@
 // UU-encoded pictures inside plain text ("begin 644 name" ... "end").
-#include "picturename.h"
-#include "platform.h"
-#include "renderstate.h"
-#include "rendertexts.h"
-#include "strutil.h"
-#include "velcode.h"
+#include "codec/velcode.h"
+#include "platform/platform.h"
+#include "render/picturename.h"
+#include "render/renderstate.h"
+#include "render/rendertexts.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

@@ -1,11 +1,11 @@
-#include "xface.h"
+#include "render/xface.h"
 
 #include <cstdio>
 #include <random>
 
-#include "calendar.h"
-#include "datetime.h"
-#include "strutil.h"
+#include "util/calendar.h"
+#include "util/datetime.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "linelist.h"
+#include "util/linelist.h"
 
 namespace quendrix {
 

@@ -18,7 +18,7 @@ work="$shm/quendrix-m32"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUENDRIX_TESTS=OFF -DQUENDRIX_WERROR=ON \
   -DCMAKE_CXX_FLAGS="-m32 -msse2 -mfpmath=sse" >/dev/null
 cmake --build "$build" -j "${JOBS:-2}" --target quendrix_mime >/dev/null
-g++ -m32 -msse2 -mfpmath=sse -std=c++20 -O2 -Wall -Wextra -Werror -Ibench -Imime -Iutil -Icodec -Iplatform \
+g++ -m32 -msse2 -mfpmath=sse -std=c++20 -O2 -Wall -Wextra -Werror -I. \
   bench/mime_pipeline.cpp bench/mailgen.cpp bench/measure.cpp "$build/mime/libquendrix_mime.a" "$build/codec/libquendrix_codec.a" \
   "$build/util/libquendrix_util.a" "$build/platform/libquendrix_platform.a" -ldl \
   -static -o "$build/mime_pipeline32"

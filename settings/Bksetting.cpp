@@ -1,12 +1,12 @@
-#include "Bksetting.h"
+#include "settings/Bksetting.h"
 
 #include <array>
 #include <stdexcept>
 #include <utility>
 
-#include "platform.h"
-#include "settingtexts.h"
-#include "strutil.h"
+#include "platform/platform.h"
+#include "settings/settingtexts.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

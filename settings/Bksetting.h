@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Parasetup.h"
+#include "settings/Parasetup.h"
 
 namespace quendrix {
 

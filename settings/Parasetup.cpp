@@ -1,8 +1,8 @@
-#include "Parasetup.h"
+#include "settings/Parasetup.h"
 
 #include <utility>
 
-#include "settingtexts.h"
+#include "settings/settingtexts.h"
 
 namespace quendrix {
 

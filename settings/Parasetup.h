@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "controls.h"
+#include "settings/controls.h"
 
 namespace quendrix {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "linelist.h"
+#include "util/linelist.h"
 
 namespace quendrix {
 

@@ -2,8 +2,8 @@
 // which reports the user's actions back to the controls.
 #include <unordered_map>
 
-#include "controls.h"
-#include "dialog.h"
+#include "platform/dialog.h"
+#include "settings/controls.h"
 
 namespace quendrix {
 

@@ -1,4 +1,4 @@
-#include "calendar.h"
+#include "util/calendar.h"
 
 #include <cmath>
 #include <cstdint>

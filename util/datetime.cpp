@@ -1,12 +1,12 @@
-#include "datetime.h"
+#include "util/datetime.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform.h"
-#include "strutil.h"
+#include "platform/platform.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "calendar.h"
+#include "util/calendar.h"
 
 namespace quendrix {
 

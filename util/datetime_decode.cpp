@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "datetime.h"
-#include "strutil.h"
+#include "util/datetime.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 namespace {

@@ -1,4 +1,4 @@
-#include "linelist.h"
+#include "util/linelist.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "strutil.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 

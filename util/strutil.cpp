@@ -1,5 +1,5 @@
 // Trimming, ASCII case folding, splitting, searching and unquoting.
-#include "strutil.h"
+#include "util/strutil.h"
 
 #include <algorithm>
 #include <cstddef>

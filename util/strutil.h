@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "linelist.h"
+#include "util/linelist.h"
 
 namespace quendrix {
 

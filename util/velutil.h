@@ -1,7 +1,7 @@
 // Module velutil: the text and date utilities every other layer uses.
 #pragma once
 
-#include "datetime.h"
-#include "linelist.h"
-#include "memstream.h"
-#include "strutil.h"
+#include "util/datetime.h"
+#include "util/linelist.h"
+#include "util/memstream.h"
+#include "util/strutil.h"

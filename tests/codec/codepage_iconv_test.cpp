@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "velchar.h"
+#include "codec/velchar.h"
 
 namespace quendrix {
 namespace {

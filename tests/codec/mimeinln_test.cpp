@@ -1,4 +1,4 @@
-#include "mimeinln.h"
+#include "codec/mimeinln.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "velchar.h"
+#include "codec/velchar.h"
 
 namespace quendrix {
 namespace {

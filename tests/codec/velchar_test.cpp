@@ -1,5 +1,5 @@
-#include "velchar.h"
-#include "mimeinln.h"
+#include "codec/velchar.h"
+#include "codec/mimeinln.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quendrix {
 namespace {

@@ -1,10 +1,10 @@
-#include "velcode.h"
+#include "codec/velcode.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "../support/uu_lines.h"
+#include "tests/support/uu_lines.h"
 
 namespace quendrix {
 namespace {

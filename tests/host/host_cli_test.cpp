@@ -1,6 +1,6 @@
 // The host's command line, its load rule and its handling of bad input,
 // through the real program and module. None of these needs a rendered mail.
-#include "host_fixture.h"
+#include "tests/host/host_fixture.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "host_fixture.h"
+#include "tests/host/host_fixture.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>

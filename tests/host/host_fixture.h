@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
-#include "run_program.h"
+#include "platform/platform.h"
+#include "tests/host/run_program.h"
 
 namespace quendrix::testing {
 

@@ -1,6 +1,6 @@
 // An mbox archive through the host: every mail in it rendered, and the
 // archive written again in order with its envelope lines and quoting.
-#include "host_fixture.h"
+#include "tests/host/host_fixture.h"
 
 namespace quendrix::testing {
 namespace {

@@ -3,7 +3,7 @@
 // that lets no script of the mail run.
 #include <fstream>
 
-#include "host_fixture.h"
+#include "tests/host/host_fixture.h"
 
 namespace quendrix::testing {
 namespace {

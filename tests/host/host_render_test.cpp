@@ -1,6 +1,6 @@
 // Rendering the bundled samples through the host and the real module: the
 // rendered source, the picture files and the preview page.
-#include "host_fixture.h"
+#include "tests/host/host_fixture.h"
 
 namespace quendrix::testing {
 namespace {

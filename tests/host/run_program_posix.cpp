@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "platform.h"
-#include "run_program.h"
+#include "platform/platform.h"
+#include "tests/host/run_program.h"
 
 extern char** environ;
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform.h"
-#include "run_program.h"
+#include "platform/platform.h"
+#include "tests/host/run_program.h"
 
 namespace quendrix::testing {
 

@@ -1,6 +1,6 @@
 // The binding's refusals that need no host program. Binding to a real host,
 // with its version rule, is tested end to end through the stand-in host.
-#include "beckyapi.h"
+#include "hostapi/beckyapi.h"
 
 #include <gtest/gtest.h>
 

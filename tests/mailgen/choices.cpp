@@ -1,4 +1,4 @@
-#include "choices.h"
+#include "tests/mailgen/choices.h"
 
 namespace quendrix::mailgen {
 

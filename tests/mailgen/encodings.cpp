@@ -1,4 +1,4 @@
-#include "encodings.h"
+#include "tests/mailgen/encodings.h"
 
 namespace quendrix::mailgen {
 

@@ -1,9 +1,9 @@
-#include "mailcheck.h"
+#include "tests/mailgen/mailcheck.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "mailgen_internal.h"
+#include "tests/mailgen/mailgen_internal.h"
 
 namespace quendrix::mailgen {
 

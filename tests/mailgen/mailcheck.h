@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "mailgen.h"
+#include "tests/mailgen/mailgen.h"
 
 namespace quendrix::mailgen {
 

@@ -1,8 +1,8 @@
 // The MIME tree of a generated mail. Parts are written line by line into
 // one list, in walk order, and each records the range of lines it became.
-#include "mailgen.h"
+#include "tests/mailgen/mailgen.h"
 
-#include "mailgen_builder.h"
+#include "tests/mailgen/mailgen_builder.h"
 
 namespace quendrix::mailgen {
 

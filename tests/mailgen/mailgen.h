@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "choices.h"
+#include "tests/mailgen/choices.h"
 
 namespace quendrix::mailgen {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "mailgen_internal.h"
+#include "tests/mailgen/mailgen_internal.h"
 
 namespace quendrix::mailgen {
 

@@ -1,7 +1,7 @@
 // Header fields for generated mails, in the forms real mailers write.
 #include <array>
 
-#include "mailgen_internal.h"
+#include "tests/mailgen/mailgen_internal.h"
 
 namespace quendrix::mailgen {
 

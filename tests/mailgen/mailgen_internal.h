@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "choices.h"
-#include "encodings.h"
-#include "mailgen.h"
+#include "tests/mailgen/choices.h"
+#include "tests/mailgen/encodings.h"
+#include "tests/mailgen/mailgen.h"
 
 namespace quendrix::mailgen {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "mailgen_builder.h"
+#include "tests/mailgen/mailgen_builder.h"
 
 namespace quendrix::mailgen {
 

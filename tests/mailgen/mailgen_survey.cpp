@@ -21,7 +21,7 @@
 #include <set>
 #include <string>
 
-#include "render_generated.h"
+#include "tests/mailgen/render_generated.h"
 
 using namespace quendrix::mailgen;
 

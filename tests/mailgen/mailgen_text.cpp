@@ -2,7 +2,7 @@
 #include <array>
 #include <utility>
 
-#include "mailgen_internal.h"
+#include "tests/mailgen/mailgen_internal.h"
 
 namespace quendrix::mailgen {
 

@@ -2,7 +2,7 @@
 // orders real mailers write, and where the content fields go among them.
 #include <utility>
 
-#include "mailgen_internal.h"
+#include "tests/mailgen/mailgen_internal.h"
 
 namespace quendrix::mailgen {
 

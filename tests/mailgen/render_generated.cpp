@@ -1,14 +1,14 @@
-#include "render_generated.h"
+#include "tests/mailgen/render_generated.h"
 
 #include <fstream>
 #include <iterator>
 #include <system_error>
 #include <utility>
 
-#include "Bksetting.h"
-#include "fakehost.h"
-#include "platform.h"
-#include "rendermail.h"
+#include "platform/platform.h"
+#include "render/rendermail.h"
+#include "settings/Bksetting.h"
+#include "tests/render/fakehost.h"
 
 namespace quendrix::mailgen {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "mailcheck.h"
-#include "mailgen.h"
+#include "tests/mailgen/mailcheck.h"
+#include "tests/mailgen/mailgen.h"
 
 namespace quendrix {
 class TBkSettingForm;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "datetime.h"
-#include "mimemess.h"
+#include "mime/mimemess.h"
+#include "util/datetime.h"
 
 namespace quendrix {
 namespace {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "linelist.h"
+#include "util/linelist.h"
 
 namespace quendrix::testing {
 

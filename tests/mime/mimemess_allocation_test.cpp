@@ -8,9 +8,9 @@
 #include <new>
 #include <string>
 
-#include "../support/failing_allocator.h"
-#include "mime_samples.h"
-#include "mimemess.h"
+#include "mime/mimemess.h"
+#include "tests/mime/mime_samples.h"
+#include "tests/support/failing_allocator.h"
 
 namespace quendrix {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "calendar.h"
-#include "mime_samples.h"
-#include "mimemess.h"
+#include "mime/mimemess.h"
+#include "tests/mime/mime_samples.h"
+#include "util/calendar.h"
 
 namespace quendrix {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "datetime.h"
-#include "mime_samples.h"
-#include "mimemess.h"
-#include "strutil.h"
+#include "mime/mimemess.h"
+#include "tests/mime/mime_samples.h"
+#include "util/datetime.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/uu_lines.h"
-#include "mimepart.h"
-#include "velcode.h"
+#include "codec/velcode.h"
+#include "mime/mimepart.h"
+#include "tests/support/uu_lines.h"
 
 namespace quendrix {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "mimepart.h"
+#include "mime/mimepart.h"
 
 namespace quendrix {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "mimepart.h"
+#include "mime/mimepart.h"
 
 namespace quendrix {
 namespace {

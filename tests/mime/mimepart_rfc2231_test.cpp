@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mimepart.h"
+#include "mime/mimepart.h"
 
 namespace quendrix {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "mime_samples.h"
-#include "mimemess.h"
-#include "velcode.h"
+#include "codec/velcode.h"
+#include "mime/mimemess.h"
+#include "tests/mime/mime_samples.h"
 
 namespace quendrix {
 namespace {

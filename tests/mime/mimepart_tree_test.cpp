@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "mime_samples.h"
-#include "mimepart.h"
+#include "mime/mimepart.h"
+#include "tests/mime/mime_samples.h"
 
 namespace quendrix {
 namespace {

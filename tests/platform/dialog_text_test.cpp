@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "dialog.h"
+#include "platform/dialog.h"
 
 namespace quendrix::platform {
 namespace {

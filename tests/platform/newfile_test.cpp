@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

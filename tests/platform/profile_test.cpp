@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quendrix::platform {
 namespace {

@@ -15,9 +15,9 @@
 #include <set>
 #include <string>
 
-#include "../support/failing_allocator.h"
-#include "platform.h"
-#include "quendrix.h"
+#include "platform/platform.h"
+#include "plugin/quendrix.h"
+#include "tests/support/failing_allocator.h"
 
 extern "C" {
 int QUENDRIX_STDCALL BKC_OnStart();

@@ -1,6 +1,6 @@
 // The shell's logic against a fake host table: what each callback asks of
 // the host, in which order, and what it leaves alone.
-#include "quendrix.h"
+#include "plugin/quendrix.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "plugintexts.h"
+#include "plugin/plugintexts.h"
 
 namespace quendrix {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "render_fixture.h"
-#include "strutil.h"
-#include "velchar.h"
+#include "codec/velchar.h"
+#include "tests/render/render_fixture.h"
+#include "util/strutil.h"
 
 namespace quendrix::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "beckyapi.h"
+#include "hostapi/beckyapi.h"
 
 namespace quendrix::testing {
 

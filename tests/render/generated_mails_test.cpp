@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "encodings.h"
-#include "render_generated.h"
+#include "tests/mailgen/encodings.h"
+#include "tests/mailgen/render_generated.h"
 
 namespace quendrix::testing {
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "picturename.h"
-#include "render_fixture.h"
-#include "rendertexts.h"
-#include "strutil.h"
-#include "velcode.h"
+#include "codec/velcode.h"
+#include "render/picturename.h"
+#include "render/rendertexts.h"
+#include "tests/render/render_fixture.h"
+#include "util/strutil.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "render_fixture.h"
-#include "rendertexts.h"
-#include "strutil.h"
-#include "velchar.h"
-#include "velcode.h"
+#include "codec/velchar.h"
+#include "codec/velcode.h"
+#include "render/rendertexts.h"
+#include "tests/render/render_fixture.h"
+#include "util/strutil.h"
 
 namespace quendrix::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The shared picture rules: image extensions, safe file names, snippets.
-#include "picturename.h"
-#include "strutil.h"
+#include "render/picturename.h"
+#include "util/strutil.h"
 
 #include <gtest/gtest.h>
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "Bksetting.h"
-#include "fakehost.h"
-#include "mimemess.h"
-#include "platform.h"
-#include "rendermail.h"
+#include "mime/mimemess.h"
+#include "platform/platform.h"
+#include "render/rendermail.h"
+#include "settings/Bksetting.h"
+#include "tests/render/fakehost.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "render_fixture.h"
-#include "strutil.h"
+#include "tests/render/render_fixture.h"
+#include "util/strutil.h"
 
 namespace quendrix::testing {
 namespace {

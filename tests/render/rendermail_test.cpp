@@ -4,10 +4,10 @@
 // were made from.
 #include <gtest/gtest.h>
 
-#include "render_fixture.h"
-#include "rendertexts.h"
-#include "strutil.h"
-#include "velcode.h"
+#include "codec/velcode.h"
+#include "render/rendertexts.h"
+#include "tests/render/render_fixture.h"
+#include "util/strutil.h"
 
 namespace quendrix::testing {
 namespace {

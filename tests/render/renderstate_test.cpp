@@ -2,11 +2,11 @@
 // into an HTML part, the UU scan's edge cases, and the X-Face guard.
 #include <gtest/gtest.h>
 
-#include "render_fixture.h"
-#include "renderstate.h"
-#include "rendertexts.h"
-#include "velcode.h"
-#include "xface.h"
+#include "codec/velcode.h"
+#include "render/renderstate.h"
+#include "render/rendertexts.h"
+#include "render/xface.h"
+#include "tests/render/render_fixture.h"
 
 namespace quendrix::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/uu_lines.h"
-#include "render_fixture.h"
-#include "velcode.h"
+#include "codec/velcode.h"
+#include "tests/render/render_fixture.h"
+#include "tests/support/uu_lines.h"
 
 namespace quendrix::testing {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "render_fixture.h"
-#include "snippetcharset.h"
-#include "strutil.h"
-#include "textbody.h"
+#include "render/snippetcharset.h"
+#include "render/textbody.h"
+#include "tests/render/render_fixture.h"
+#include "util/strutil.h"
 
 namespace quendrix::testing {
 namespace {

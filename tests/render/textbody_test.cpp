@@ -1,6 +1,6 @@
 // The escape of mail text: which bytes of ISO-2022 text are halves of
 // double-byte characters, and which are markup to make inert.
-#include "textbody.h"
+#include "render/textbody.h"
 
 #include <gtest/gtest.h>
 

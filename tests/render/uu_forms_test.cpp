@@ -3,8 +3,8 @@
 // "`" or as a blank, and lines that lost their trailing blanks on the way.
 #include <gtest/gtest.h>
 
-#include "../support/uu_lines.h"
-#include "render_fixture.h"
+#include "tests/render/render_fixture.h"
+#include "tests/support/uu_lines.h"
 
 namespace quendrix::testing {
 namespace {

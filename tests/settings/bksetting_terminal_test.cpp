@@ -5,8 +5,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "Bksetting.h"
-#include "settings_fixture.h"
+#include "settings/Bksetting.h"
+#include "tests/settings/settings_fixture.h"
 
 #ifndef _WIN32
 

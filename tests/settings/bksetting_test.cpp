@@ -1,4 +1,4 @@
-#include "Bksetting.h"
+#include "settings/Bksetting.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "settings_fixture.h"
-#include "settingtexts.h"
+#include "settings/settingtexts.h"
+#include "tests/settings/settings_fixture.h"
 
 namespace quendrix {
 namespace {

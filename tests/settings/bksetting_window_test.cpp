@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "Bksetting.h"
-#include "dialog.h"
-#include "settings_fixture.h"
+#include "platform/dialog.h"
+#include "settings/Bksetting.h"
+#include "tests/settings/settings_fixture.h"
 
 #ifdef _WIN32
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "velcode.h"
+#include "codec/velcode.h"
 
 namespace quendrix::testing {
 

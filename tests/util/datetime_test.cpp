@@ -1,5 +1,5 @@
-#include "datetime.h"
-#include "platform.h"
+#include "util/datetime.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 

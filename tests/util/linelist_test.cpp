@@ -1,10 +1,10 @@
-#include "linelist.h"
+#include "util/linelist.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "memstream.h"
+#include "util/memstream.h"
 
 namespace quendrix {
 namespace {

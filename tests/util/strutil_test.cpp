@@ -1,4 +1,4 @@
-#include "strutil.h"
+#include "util/strutil.h"
 
 #include <gtest/gtest.h>
 
