@@ -2,18 +2,26 @@
 # Debian), then builds and runs every test: the 32-bit Windows deliverable
 # and the 64-bit Windows build under wine, ASan+UBSan, Linux, and a check
 # that the Windows builds render the samples as Linux does.
+# `make check` is the edit-and-test loop: the Linux build and its tests, no
+# root, no wine.
 # `make demo` renders the bundled sample mails (or MAIL=path) through the
-# plug-in in the stand-in host and leaves everything under build/demo/.
+# plug-in in the stand-in host and leaves everything under build/demo/; it
+# needs only the compiler and CMake.
 JOBS ?= $(shell nproc)
 SAMPLES = samples/multipart-two-picture-attachments.eml samples/plain-text-uu-gif.eml
 
-.PHONY: test deps linux asan win64 win32 crosscheck demo dist bench fuzz differential format clean
+.PHONY: test check deps linux asan win64 win32 crosscheck demo dist bench fuzz differential format clean
 
 # The Linux tests run last so their summary closes the output.
 test: deps win32 win64 asan crosscheck linux
 
 deps:
 	@scripts/install-deps.sh
+
+check:
+	cmake --preset linux
+	cmake --build --preset linux -j $(JOBS)
+	ctest --preset linux -j $(JOBS)
 
 linux:
 	cmake --preset linux
@@ -38,18 +46,21 @@ win32:
 # The Windows hosts and DLLs render the samples and accented picture names as
 # the Linux ones do, under wine's C.UTF-8 and a Western locale (code page
 # 1252); CROSSCHECK_LOCALES="--locale NAME:CODEPAGE ..." picks others.
-crosscheck: deps
+crosscheck:
+	@scripts/install-deps.sh linux windows
 	cmake --preset linux
 	cmake --build --preset linux -j $(JOBS) --target quendrix-host
 	scripts/with-wine.sh python3 scripts/check-windows-renders.py $(CROSSCHECK_LOCALES) $(SAMPLES)
 
-demo: deps
-	cmake --preset linux
-	cmake --build --preset linux -j $(JOBS) --target quendrix-host
-	scripts/demo.sh build/linux $(MAIL)
+demo:
+	@scripts/install-deps.sh demo
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target quendrix-host
+	scripts/demo.sh build/release $(MAIL)
 
 # The zip a user installs from: the 32-bit DLL, the template, INSTALL.txt.
-dist: deps
+dist:
+	@scripts/install-deps.sh windows
 	cmake --preset win32
 	cmake --build --preset win32 -j $(JOBS) --target quendrix
 	scripts/make-dist.sh
@@ -80,7 +91,8 @@ fuzz:
 # than `make test` renders: DIFF_MAILS mails from seed DIFF_SEED on.
 DIFF_MAILS ?= 2000
 DIFF_SEED ?= 1
-differential: deps
+differential:
+	@scripts/install-deps.sh linux
 	cmake --preset linux
 	cmake --build --preset linux -j $(JOBS)
 	QUENDRIX_DIFF_MAILS=$(DIFF_MAILS) QUENDRIX_DIFF_SEED=$(DIFF_SEED) \

@@ -1,33 +1,51 @@
 #!/bin/sh
-# Installs the Debian packages the build and tests need, when they are missing
-# and we are root. Anyone else gets told what to install.
-# wine32:i386 runs the 32-bit deliverable itself; it needs the i386
-# architecture, added once. chromium opens the demo's preview pages headless;
-# fonts-noto-cjk lets it draw Japanese, Chinese and Korean text in them (the
-# smaller fonts-ipafont has no Korean); openssl (S/MIME) and gnupg (PGP/MIME)
-# sign the mails whose signatures must survive a render. locales gives the
-# Western (en_US.UTF-8) and Japanese (ja_JP.UTF-8) locales under which wine
-# plays a Windows whose ANSI code page is 1252 or 932, as the crosscheck
-# needs.
-#   scripts/install-deps.sh        what `make test` and `make demo` need
-#   scripts/install-deps.sh bench  that, and the 32-bit compiler, qemu-user and
-#                                  GMime (a peer to compare with) and GNU time
-#                                  (peak memory, page faults) for `make bench`
-#   scripts/install-deps.sh fuzz   that, and clang with libFuzzer for `make fuzz`
+# Installs the Debian packages a target needs, when they are missing and we
+# are root. Anyone else gets told what to install.
+#   scripts/install-deps.sh              what `make test` needs: linux, windows
+#                                        and browser together
+#   scripts/install-deps.sh demo         the compiler and CMake: `make demo`
+#   scripts/install-deps.sh linux        the Linux build and its tests: GoogleTest,
+#                                        Python (the differential tests), openssl
+#                                        (S/MIME) and gnupg (PGP/MIME), which sign
+#                                        the mails whose signatures must survive
+#   scripts/install-deps.sh windows      MinGW, wine64 and wine32:i386 (the 32-bit
+#                                        deliverable itself; it needs the i386
+#                                        architecture, added once), Xvfb, and the
+#                                        Western and Japanese locales under which
+#                                        wine plays a Windows whose ANSI code page
+#                                        is 1252 or 932, as the crosscheck needs
+#   scripts/install-deps.sh browser      chromium opens preview pages headless;
+#                                        fonts-noto-cjk lets it draw Japanese,
+#                                        Chinese and Korean text (the smaller
+#                                        fonts-ipafont has no Korean)
+#   scripts/install-deps.sh bench        linux, and the 32-bit compiler, qemu-user,
+#                                        GMime (a peer to compare with) and GNU time
+#                                        (peak memory, page faults) for `make bench`
+#   scripts/install-deps.sh fuzz         linux, and clang with libFuzzer for `make fuzz`
 # A kernel without 32-bit support ("Exec format error") gets qemu-user-static
 # registered as the interpreter of i386 programs, so wine32 still runs; a
 # kernel that runs them itself is left as it is.
 set -eu
-PACKAGES="cmake make g++ libgtest-dev googletest libbenchmark-dev \
-g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 xvfb x11-apps \
-binutils-mingw-w64-i686 zip unzip chromium fonts-noto-cjk python3 openssl gnupg locales"
-for extra in "$@"; do
-  case "$extra" in
-    fuzz) PACKAGES="$PACKAGES clang libclang-rt-14-dev" ;;
-    bench) PACKAGES="$PACKAGES g++-multilib qemu-user libgmime-3.0-dev time" ;;
-    *) echo "unknown package set: $extra" >&2; exit 2 ;;
+DEMO="cmake make g++"
+LINUX="$DEMO libgtest-dev googletest python3 openssl gnupg"
+WINDOWS="$DEMO googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 \
+xvfb x11-apps binutils-mingw-w64-i686 zip unzip python3 locales"
+BROWSER="chromium fonts-noto-cjk"
+[ "$#" -gt 0 ] || set -- linux windows browser
+PACKAGES=""
+windows=""
+for target in "$@"; do
+  case "$target" in
+    demo) PACKAGES="$PACKAGES $DEMO" ;;
+    linux) PACKAGES="$PACKAGES $LINUX" ;;
+    windows) PACKAGES="$PACKAGES $WINDOWS"; windows=1 ;;
+    browser) PACKAGES="$PACKAGES $BROWSER" ;;
+    fuzz) PACKAGES="$PACKAGES $LINUX clang libclang-rt-14-dev" ;;
+    bench) PACKAGES="$PACKAGES $LINUX libbenchmark-dev g++-multilib qemu-user libgmime-3.0-dev time" ;;
+    *) echo "unknown target: $target (demo, linux, windows, browser, bench, fuzz)" >&2; exit 2 ;;
   esac
 done
+PACKAGES="$(printf '%s\n' $PACKAGES | sort -u | tr '\n' ' ')"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -53,6 +71,9 @@ if [ -n "$missing" ]; then
   echo "installing:$missing"
   apt_install $missing
 fi
+
+# The rest serves wine alone.
+[ -n "$windows" ] || exit 0
 
 # The locales the crosscheck runs wine under, a Western one (ANSI code page
 # 1252) and a Japanese one (932); generated once, where only root can write
