@@ -9,13 +9,13 @@
 //   render_pipeline copy FILE [REPEAT]        the baseline: read and copy
 //   render_pipeline boundary [COUNT]          COUNT GenerateBoundary calls
 // run and copy print "seconds=S peak_x_mail=P mail_bytes=B"; boundary prints
-// "boundaries=N seconds=S ms_each=M". The settings are the dialog's
-// defaults, from an INI file in OUTDIR that does not exist.
+// "boundaries=N seconds=S ms_each=M". The settings are a fresh dialog's:
+// every switch on, the default template.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +24,7 @@
 #include "mime/mimepart.h"
 #include "platform/platform.h"
 #include "render/rendermail.h"
+#include "render/rendersettings.h"
 #include "settings/Bksetting.h"
 
 namespace quendrix {
@@ -105,10 +106,11 @@ void BindHost(const std::string& outdir) {
 // the measurement fail, so that no number comes from a render that did not
 // happen.
 std::size_t RenderOnce(const std::string& path, const std::string& outdir) {
-  static std::unique_ptr<TBkSettingForm> settings;
+  static std::optional<RenderSettings> settings;
   if (!settings) {
     BindHost(outdir);
-    settings = std::make_unique<TBkSettingForm>(nullptr, outdir + "/Quendrix.ini");
+    settings.emplace();
+    settings->Template = DefaultTemplateText();
   }
   const int before = host.NewSources;
   RenderMail(path, *settings);

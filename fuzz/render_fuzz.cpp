@@ -41,6 +41,7 @@
 #include "mime/mimemess.h"
 #include "platform/platform.h"
 #include "render/rendermail.h"
+#include "render/rendersettings.h"
 #include "render/textbody.h"
 #include "settings/Bksetting.h"
 #include "util/calendar.h"
@@ -212,7 +213,7 @@ void CheckFailureIsTheDate(const char* source) {
 // One render of source through a fake host that knows nothing of earlier
 // renders; the new source, if any.
 std::optional<std::string> Render(const std::string& source, const std::string& temp_folder,
-                                  const TBkSettingForm& settings) {
+                                  const RenderSettings& settings) {
   host = FakeHost{};
   host.source = source;
   host.temp_folder = temp_folder;
@@ -381,7 +382,6 @@ struct Scratch {
   // Two levels between the scratch root and the temporary folder, so a name
   // that climbs out of it lands where CheckFiles sees it.
   std::filesystem::path temp = folder.Path() / "a" / "b" / "temp";
-  TBkSettingForm settings{nullptr, ""};
   Scratch() {
     folder.EmptyDownTo(temp);
     InstallFakeHost();
@@ -417,12 +417,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const InputEnd input_end(scratch);
   const std::string temp_folder = (scratch.temp / "").string();
   const std::size_t flags = size % 16;
-  TBkSettingForm& settings = scratch.settings;
-  settings.ShowPicCheckBox->SetChecked(true);
-  settings.UUCheckBox->SetChecked((flags & 1) != 0);
-  settings.DelUUCheckBox->SetChecked((flags & 2) != 0);
-  settings.NewSheetCheckBox->SetChecked((flags & 4) != 0);
-  settings.TextCheckBox->SetChecked((flags & 8) != 0);
+  RenderSettings settings;
+  settings.UUEncode = (flags & 1) != 0;
+  settings.DelUUEncode = (flags & 2) != 0;
+  settings.NewTabSheet = (flags & 4) != 0;
+  settings.ConvertText = (flags & 8) != 0;
+  settings.Template = DefaultTemplateText();
   const std::string mail(reinterpret_cast<const char*>(data), size);
 
   const std::optional<std::string> rendered = Render(mail, temp_folder, settings);

@@ -41,16 +41,30 @@ struct FolderAndMailbox {
                                      mailbox != nullptr ? mailbox : "") == 0;
   }
 };
+
+bool Enabled() {
+  return BkSettingForm != nullptr && BkSettingForm->ShowPicCheckBox->Checked();
+}
 }  // namespace
 
+RenderSettings ReadRenderSettings(const TBkSettingForm& form) {
+  RenderSettings settings;
+  settings.UUEncode = form.UUCheckBox->Checked();
+  settings.DelUUEncode = form.DelUUCheckBox->Checked();
+  settings.NewTabSheet = form.NewSheetCheckBox->Checked();
+  settings.ConvertText = form.TextCheckBox->Checked();
+  settings.Template = form.HtmlCode->LinesText();
+  return settings;
+}
+
 void OpenMail(std::string_view mail_id, const MailRenderer& render) {
-  if (BkSettingForm == nullptr || !BkSettingForm->ShowPicCheckBox->Checked()) return;
+  if (!Enabled()) return;
   const FolderAndMailbox current;
-  if (!current.Equal()) render(mail_id, *BkSettingForm);
+  if (!current.Equal()) render(mail_id, ReadRenderSettings(*BkSettingForm));
 }
 
 void RefreshMail(const MailRenderer& render) {
-  if (BkSettingForm != nullptr) render("0", *BkSettingForm);
+  if (Enabled()) render("0", ReadRenderSettings(*BkSettingForm));
 }
 
 void SetupPlugIn() {

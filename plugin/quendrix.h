@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "hostapi/beckyapi.h"
+#include "render/rendersettings.h"
 #include "settings/Bksetting.h"
 
 namespace quendrix {
@@ -47,13 +48,17 @@ void ExitPlugIn();
 // appends it to the menu as RefreshMenuText; each such call adds one more.
 void InitMenu(void* menu, int menu_type);
 
-// Renders one mail with the live settings; RenderMail in the module.
-using MailRenderer = std::function<void(std::string_view mail_id, const TBkSettingForm&)>;
+// What the dialog's controls say a render should do, as they stand now.
+RenderSettings ReadRenderSettings(const TBkSettingForm& form);
+// Renders one mail as the settings say; RenderMail in the module.
+using MailRenderer = std::function<void(std::string_view mail_id, const RenderSettings&)>;
 // The open-mail gate: nothing (and no host call) without a dialog or with
-// Enable off; otherwise the mail is rendered unless the current folder and
-// mailbox are equal ignoring case. Both host texts are freed on every path.
+// Enable off; otherwise the mail is rendered, with the dialog's settings as
+// they stand when it starts, unless the current folder and mailbox are
+// equal ignoring case. Both host texts are freed on every path.
 void OpenMail(std::string_view mail_id, const MailRenderer& render);
-// The menu command: renders the host's current mail, "0".
+// The menu command: renders the host's current mail, "0", with the
+// dialog's settings; nothing without a dialog or with Enable off.
 void RefreshMail(const MailRenderer& render);
 // BKC_OnPlugInSetup: shows the dialog modally when there is one.
 void SetupPlugIn();

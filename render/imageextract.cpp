@@ -69,8 +69,7 @@ void TRenderState::ExtractImages(TMimePart& Sender) {
   const bool is_text = SameText(Sender.Primary(), "text");
   if (is_text && SameText(Sender.Secondary, "html")) HasHtml = true;
   if (!IsCandidate(Sender)) {
-    if (is_text && SameText(Sender.Secondary, "plain") && settings_.UUCheckBox->Checked())
-      ScanUUBlocks(Sender);
+    if (is_text && SameText(Sender.Secondary, "plain") && settings_.UUEncode) ScanUUBlocks(Sender);
     return;
   }
   const std::string name = PictureName(Sender);

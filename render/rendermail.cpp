@@ -89,9 +89,9 @@ void AddHtmlPart(TMimeMess& mess, const TRootType& type, const TRenderState& sta
   html->PartBody.Add("</HTML></BODY>");
 }
 
-void PlaceHtml(TMimeMess& mess, const TRootType& type, const TBkSettingForm& settings,
+void PlaceHtml(TMimeMess& mess, const TRootType& type, const RenderSettings& settings,
                TRenderState& state, THostBlocks& blocks) {
-  if (!settings.NewSheetCheckBox->Checked() && state.HasHtml) {
+  if (!settings.NewTabSheet && state.HasHtml) {
     state.HtmlInserted = false;
     Walk(mess.MessagePart, &TRenderState::InsertHtml, state);
     // An HTML part the walk cannot reach, or one in signed or encrypted
@@ -119,7 +119,7 @@ void MarkProcessed(TLineList& custom_headers) {
   custom_headers = std::move(kept);
 }
 
-void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess& mess,
+void Render(std::string_view mail_id, const RenderSettings& settings, TMimeMess& mess,
             TRenderState& state, THostBlocks& blocks) {
   blocks.Source = BeckyApi.BKA_GetSource(std::string(mail_id).c_str());
   if (blocks.Source == nullptr) throw std::runtime_error("the host gave no source");
@@ -135,7 +135,7 @@ void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess&
   Walk(mess.MessagePart, &TRenderState::ExtractImages, state);
   state.FinishPictures();
   if (!state.ImagesFound) return;
-  if (settings.TextCheckBox->Checked()) ConvertText(mess.MessagePart, type, state);
+  if (settings.ConvertText) ConvertText(mess.MessagePart, type, state);
   PlaceHtml(mess, type, settings, state, blocks);
   MarkProcessed(mess.Header.CustomHeaders);
   mess.EncodeMessage();
@@ -158,14 +158,13 @@ void Render(std::string_view mail_id, const TBkSettingForm& settings, TMimeMess&
 
 }  // namespace
 
-void RenderMail(std::string_view mail_id, const TBkSettingForm& settings) {
+void RenderMail(std::string_view mail_id, const RenderSettings& settings) {
   try {
     // Declared first so that it goes last: the host's blocks are freed only
     // after the message that views the source is destroyed.
     THostBlocks blocks;
     TMimeMess mess;
     TRenderState state(settings);
-    if (!settings.ShowPicCheckBox->Checked()) return;
     try {
       Render(mail_id, settings, mess, state, blocks);
     } catch (...) {

@@ -5,13 +5,13 @@
 
 #include <string_view>
 
-#include "settings/Bksetting.h"
+#include "render/rendersettings.h"
 
 namespace quendrix {
 
-// Renders the mail the host knows as mail_id, reading the live settings from
-// the dialog's controls. Never throws: a failure shows the render's message
-// box and leaves the host's view as it was.
-void RenderMail(std::string_view mail_id, const TBkSettingForm& settings);
+// Renders the mail the host knows as mail_id as settings say. The caller
+// decides whether the plug-in is enabled at all. Never throws: a failure
+// shows the render's message box and leaves the host's view as it was.
+void RenderMail(std::string_view mail_id, const RenderSettings& settings);
 
 }  // namespace quendrix

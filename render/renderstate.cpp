@@ -56,8 +56,8 @@ std::string FitForDisk(std::string_view name, std::string_view suffix, std::size
 
 }  // namespace
 
-TRenderState::TRenderState(const TBkSettingForm& settings)
-    : Template(settings.HtmlCode->LinesText()), settings_(settings) {}
+TRenderState::TRenderState(const RenderSettings& settings)
+    : Template(settings.Template), settings_(settings) {}
 
 bool TRenderState::IsImageExt(std::string_view Ext) {
   return quendrix::IsImageExt(Ext);

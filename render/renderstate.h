@@ -11,14 +11,15 @@
 #include <unordered_set>
 
 #include "mime/mimepart.h"
-#include "settings/Bksetting.h"
+#include "render/rendersettings.h"
 
 namespace quendrix {
 
 class TRenderState {
  public:
-  // Reads Template from the dialog's memo: its lines, each ended by CR LF.
-  explicit TRenderState(const TBkSettingForm& settings);
+  // Takes Template from the settings; the switches are read where they
+  // apply, from the same settings, which outlive the state.
+  explicit TRenderState(const RenderSettings& settings);
   TRenderState(const TRenderState&) = delete;
   TRenderState& operator=(const TRenderState&) = delete;
 
@@ -95,7 +96,7 @@ class TRenderState {
     std::string Path;       // kWritten: the file, spelled as written
     TContentKey Content{};  // kNoFile: there is no file to compare with
   };
-  const TBkSettingForm& settings_;
+  const RenderSettings& settings_;
   // Every name met in this render, by its disk form in lower-case ASCII (the
   // Windows file system ignores case).
   std::unordered_map<std::string, TNameUse> names_;

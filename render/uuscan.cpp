@@ -27,7 +27,7 @@ std::string UUBlockName(std::string_view header) {
 
 void TRenderState::ScanUUBlocks(TMimePart& Part) {
   // A signature covers the text of a sealed part: its pictures stay in it.
-  const bool del = settings_.DelUUCheckBox->Checked() && !IsSealed(Part);
+  const bool del = settings_.DelUUEncode && !IsSealed(Part);
   try {
     TLineList kept;
     const TLineList& body = Part.PartBody;

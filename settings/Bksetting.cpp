@@ -34,6 +34,12 @@ T* Placed(T* control, int left, int top, int width, int height, const char* capt
 
 }  // namespace
 
+std::string DefaultTemplateText() {
+  std::string text;
+  for (const char* line : DefaultTemplate) text.append(line).append("\r\n");
+  return text;
+}
+
 TBkSettingForm::TBkSettingForm(TControl* owner) : TSettingForm(owner) {
   BuildDesign();
   LoadSettings();
@@ -161,8 +167,7 @@ void TBkSettingForm::LoadTemplate() {
   if (!path.empty() && platform::FileExists(path)) {
     throw TSettingsFileError("the template file cannot be read");
   }
-  HtmlCode->Clear();
-  for (const char* line : DefaultTemplate) HtmlCode->Add(line);
+  HtmlCode->SetLinesText(DefaultTemplateText());
 }
 
 void TBkSettingForm::SaveSettings() {

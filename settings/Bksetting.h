@@ -10,6 +10,10 @@
 
 namespace quendrix {
 
+// The template used whenever no template file is found, as the memo holds
+// it: each of its lines ended by CR LF.
+std::string DefaultTemplateText();
+
 class TBkSettingForm : public TSettingForm {
  public:
   // The base construction, this design, then LoadSettings.

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "render/rendermail.h"
+#include "render/rendersettings.h"
 #include "settings/Bksetting.h"
 #include "tests/render/fakehost.h"
 
@@ -37,8 +38,6 @@ void EmptyFolder(const std::filesystem::path& folder) {
 
 TMailRenderer::TMailRenderer(std::filesystem::path folder) : folder_(std::move(folder)) {
   std::filesystem::create_directories(folder_);
-  settings_ = std::make_unique<TBkSettingForm>(
-      nullptr, (folder_.parent_path() / "no-settings" / "none.ini").string());
 }
 
 TMailRenderer::~TMailRenderer() = default;
@@ -46,11 +45,12 @@ TMailRenderer::~TMailRenderer() = default;
 TRenderResult TMailRenderer::Render(const TGeneratedMail& mail) {
   EmptyFolder(folder_);
   const TSwitches& s = mail.Switches;
-  settings_->ShowPicCheckBox->SetChecked(true);
-  settings_->UUCheckBox->SetChecked(s.UUEncode);
-  settings_->DelUUCheckBox->SetChecked(s.DelUUEncode);
-  settings_->NewSheetCheckBox->SetChecked(s.NewTabSheet);
-  settings_->TextCheckBox->SetChecked(s.ConvertText);
+  RenderSettings settings;
+  settings.UUEncode = s.UUEncode;
+  settings.DelUUEncode = s.DelUUEncode;
+  settings.NewTabSheet = s.NewTabSheet;
+  settings.ConvertText = s.ConvertText;
+  settings.Template = DefaultTemplateText();
   TRenderResult result;
   std::vector<std::string> messages;
   platform::SetMessageSink([&messages](const std::string& text) { messages.push_back(text); });
@@ -61,7 +61,7 @@ TRenderResult TMailRenderer::Render(const TGeneratedMail& mail) {
     host.Decoded = mail.DecodedNames;
     host.Source = mail.Text();
     result.TempFolder = host.TempFolder;
-    RenderMail("42", *settings_);
+    RenderMail("42", settings);
     result.Messages = std::move(messages);
     messages.clear();
     if (!host.SetSources.empty()) result.Source = host.SetSources.back();
@@ -69,7 +69,7 @@ TRenderResult TMailRenderer::Render(const TGeneratedMail& mail) {
     if (result.Source) {
       host.Source = *result.Source;
       host.SetSources.clear();
-      RenderMail("42", *settings_);
+      RenderMail("42", settings);
       result.SecondSource = !host.SetSources.empty();
       result.SecondChangedFolder = FolderFiles(folder_) != result.Files;
       result.SecondMessages = std::move(messages);

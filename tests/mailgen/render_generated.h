@@ -1,21 +1,16 @@
 // Renders generated mails the way the render tests do: RenderMail with the
-// settings dialog's switches set as each mail says, against the fake host
+// switches each mail says and the default template, against the fake host
 // of tests/render (fakehost.h), which serves the mail, a temporary folder
 // and the decoded picture names, and records what the render hands back.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "tests/mailgen/mailcheck.h"
 #include "tests/mailgen/mailgen.h"
-
-namespace quendrix {
-class TBkSettingForm;
-}
 
 namespace quendrix::mailgen {
 
@@ -28,9 +23,7 @@ struct TTrial {
 
 class TMailRenderer {
  public:
-  // folder is the host's temporary folder (made when missing); the
-  // settings dialog reads an INI file beside it that does not exist, so it
-  // starts with its defaults.
+  // folder is the host's temporary folder (made when missing).
   explicit TMailRenderer(std::filesystem::path folder);
   ~TMailRenderer();
   TMailRenderer(const TMailRenderer&) = delete;
@@ -45,7 +38,6 @@ class TMailRenderer {
 
  private:
   std::filesystem::path folder_;
-  std::unique_ptr<TBkSettingForm> settings_;
 };
 
 }  // namespace quendrix::mailgen

@@ -75,11 +75,15 @@ class PlugInTest : public ::testing::Test {
 
   // A renderer that only notes what it was asked.
   MailRenderer Recorder() {
-    return [this](std::string_view id, const TBkSettingForm&) { rendered_.emplace_back(id); };
+    return [this](std::string_view id, const RenderSettings& settings) {
+      rendered_.emplace_back(id);
+      settings_.push_back(settings);
+    };
   }
 
   std::filesystem::path folder_;
   std::vector<std::string> rendered_;
+  std::vector<RenderSettings> settings_;
 };
 
 TEST(IniPathRule, LastDotOfTheWholePathStartsTheExtension) {
@@ -174,7 +178,7 @@ TEST_F(PlugInTest, GateFreesBothTextsWhenRenderingFails) {
   folder_text = "a";
   mailbox_text = "b";
   EXPECT_THROW(
-      OpenMail("x", [](std::string_view, const TBkSettingForm&) { throw std::bad_alloc(); }),
+      OpenMail("x", [](std::string_view, const RenderSettings&) { throw std::bad_alloc(); }),
       std::bad_alloc);
   EXPECT_EQ(calls, (std::vector<std::string>{"GetCurrentFolder", "GetCurrentMailBox", "Free a",
                                              "Free b"}));
@@ -193,6 +197,54 @@ TEST_F(PlugInTest, TheMenuCommandRendersTheMailZero) {
   RefreshMail(Recorder());
   EXPECT_EQ(rendered_, std::vector<std::string>{"0"});
   EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PlugInTest, TheMenuCommandWithEnableOffRendersNothing) {
+  BkSettingForm->ShowPicCheckBox->SetChecked(false);
+  RefreshMail(Recorder());
+  EXPECT_TRUE(rendered_.empty());
+  EXPECT_TRUE(calls.empty());
+}
+
+// Each render gets the controls as they stand when it starts: a change made
+// in the dialog reaches the next render, not one that has begun.
+TEST_F(PlugInTest, EachRenderGetsTheDialogsSettingsAsTheyStandThen) {
+  folder_text = "a";
+  mailbox_text = "b";
+  RefreshMail(Recorder());
+  BkSettingForm->UUCheckBox->SetChecked(false);
+  BkSettingForm->DelUUCheckBox->SetChecked(false);
+  BkSettingForm->NewSheetCheckBox->SetChecked(false);
+  BkSettingForm->TextCheckBox->SetChecked(false);
+  BkSettingForm->HtmlCode->SetLinesText("<img src=\"%f\">");
+  OpenMail("mail-7", Recorder());
+  ASSERT_EQ(settings_.size(), 2u);
+  const RenderSettings& fresh = settings_[0];
+  EXPECT_TRUE(fresh.UUEncode && fresh.DelUUEncode && fresh.NewTabSheet && fresh.ConvertText);
+  EXPECT_EQ(fresh.Template, DefaultTemplateText());
+  const RenderSettings& changed = settings_[1];
+  EXPECT_FALSE(changed.UUEncode || changed.DelUUEncode || changed.NewTabSheet ||
+               changed.ConvertText);
+  EXPECT_EQ(changed.Template, "<img src=\"%f\">\r\n");
+}
+
+// Each switch reaches the one value it stands for.
+TEST_F(PlugInTest, EachSwitchGivesItsOwnSetting) {
+  const struct {
+    TCheckBox* box;
+    bool RenderSettings::*value;
+  } switches[] = {
+      {BkSettingForm->UUCheckBox, &RenderSettings::UUEncode},
+      {BkSettingForm->DelUUCheckBox, &RenderSettings::DelUUEncode},
+      {BkSettingForm->NewSheetCheckBox, &RenderSettings::NewTabSheet},
+      {BkSettingForm->TextCheckBox, &RenderSettings::ConvertText},
+  };
+  for (const auto& off : switches) {
+    for (const auto& each : switches) each.box->SetChecked(&each != &off);
+    const RenderSettings settings = ReadRenderSettings(*BkSettingForm);
+    for (const auto& each : switches)
+      EXPECT_EQ(settings.*each.value, &each != &off) << off.box->Name();
+  }
 }
 
 }  // namespace

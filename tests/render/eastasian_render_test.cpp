@@ -119,7 +119,7 @@ TEST_F(EastAsianNamesTest, EachCodePageWritesEachName) {
       host_.Charset = GetIDFromCP(system);
       host_.SetSources.clear();
       host_.Source = MailWithPicture(row.headers);
-      RenderMail("42", *form_);
+      RenderMail("42", settings_);
       ASSERT_EQ(host_.SetSources.size(), 1u);
       const std::string& disk = row.on_disk[i];
       EXPECT_EQ(FolderEntries(), std::vector<std::string>{disk});
@@ -138,7 +138,7 @@ TEST_F(EastAsianNamesTest, JapaneseSnippetHoldsShiftJisBytes) {
   const CodePage code_page(932);
   host_.Charset = "Shift_JIS";
   host_.Source = MailWithPicture(kNames[1].headers);
-  RenderMail("42", *form_);
+  RenderMail("42", settings_);
   ASSERT_EQ(host_.SetSources.size(), 1u);
   EXPECT_NE(host_.SetSources[0].find(Snippet("\x95\x5C\x83\x5C\x94\x5C.gif")), std::string::npos);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"\xE8\xA1\xA8\xE3\x82\xBD\xE8\x83\xBD.gif"});
@@ -158,7 +158,7 @@ TEST_F(EastAsianNamesTest, TrailBackslashesNeverJoinTwoNames) {
       "--b\r\nContent-Type: image/gif; name=\"=?shift_jis?B?g1wuZ2lm?=\"\r\n"  // ソ.gif
       "Content-Disposition: attachment\r\nContent-Transfer-Encoding: base64\r\n\r\n"
       "R0lGODlhAgACAAAAACw=\r\n--b--\r\n";
-  RenderMail("42", *form_);
+  RenderMail("42", settings_);
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"ソ.gif", "表.gif"}));
   EXPECT_TRUE(FilesOutsideTheFolder().empty());
 }

@@ -52,7 +52,7 @@ class HostilePicturesTest : public RenderTest {
  protected:
   void RenderText(const std::string& mail) {
     host_.Source = mail;
-    RenderMail("42", *form_);
+    RenderMail("42", settings_);
   }
 };
 

@@ -1,7 +1,7 @@
 // The frame every end-to-end render test shares: a fake host, a private
 // temporary folder nested a few levels deep (so that a name escaping it
-// would land in a folder the test can see), the settings dialog with its
-// defaults (every switch on, the default template) and a message catcher.
+// would land in a folder the test can see), the settings a fresh dialog
+// gives (every switch on, the default template) and a message catcher.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "mime/mimemess.h"
 #include "platform/platform.h"
 #include "render/rendermail.h"
+#include "render/rendersettings.h"
 #include "settings/Bksetting.h"
 #include "tests/render/fakehost.h"
 
@@ -45,7 +46,7 @@ class RenderTest : public ::testing::Test {
     std::filesystem::create_directories(folder_);
     host_.TempFolder =
         folder_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
-    form_ = std::make_unique<TBkSettingForm>(nullptr, (base_ / "none.ini").string());
+    settings_.Template = DefaultTemplateText();
     platform::SetMessageSink([this](const std::string& text) { messages_.push_back(text); });
   }
   void TearDown() override {
@@ -60,7 +61,7 @@ class RenderTest : public ::testing::Test {
 
   void Render(const std::string& sample) {
     host_.Source = ReadSample(sample);
-    RenderMail("42", *form_);
+    RenderMail("42", settings_);
   }
 
   // Renders source, which must give a new source and show no message, and
@@ -68,7 +69,7 @@ class RenderTest : public ::testing::Test {
   std::string RenderText(const std::string& source) {
     host_.Source = source;
     host_.SetSources.clear();
-    RenderMail("42", *form_);
+    RenderMail("42", settings_);
     EXPECT_TRUE(messages_.empty()) << messages_.front();
     if (host_.SetSources.empty()) {
       ADD_FAILURE() << "no new source";
@@ -112,7 +113,7 @@ class RenderTest : public ::testing::Test {
   std::filesystem::path base_;
   std::filesystem::path folder_;
   FakeHost host_;
-  std::unique_ptr<TBkSettingForm> form_;
+  RenderSettings settings_;
   std::vector<std::string> messages_;
 };
 

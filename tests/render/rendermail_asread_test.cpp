@@ -127,7 +127,7 @@ TEST_F(RenderAsReadTest, EveryTopHeaderLineComesBackAsItCame) {
         for (std::size_t at; (at = variant.find("multipart/mixed")) != std::string::npos;)
           variant.replace(at, 15, "multipart/alternative");
       }
-      form_->NewSheetCheckBox->SetChecked(new_sheet);
+      settings_.NewTabSheet = new_sheet;
       const std::string text = RenderText(variant);
       const std::vector<std::string> header = HeaderBlock(text);
       EXPECT_EQ(NotRewritten(header, wrapped), NotRewritten(HeaderBlock(variant), wrapped)) << text;

@@ -42,14 +42,6 @@ class RenderMailTest : public RenderTest {
   }
 };
 
-TEST_F(RenderMailTest, EnableOffCallsNothing) {
-  form_->ShowPicCheckBox->SetChecked(false);
-  Render("render-mixed-jpeg-attachment.eml");
-  EXPECT_TRUE(host_.Calls.empty());
-  EXPECT_TRUE(FolderEntries().empty());
-  EXPECT_TRUE(messages_.empty());
-}
-
 TEST_F(RenderMailTest, MixedJpegNewTabSheetOnGetsRelatedPartAndConvertedText) {
   Render("render-mixed-jpeg-attachment.eml");
   EXPECT_EQ(host_.Calls, kNewPartCalls);
@@ -76,8 +68,8 @@ TEST_F(RenderMailTest, MixedJpegKeepsTextWhenConvertTextOff) {
     SCOPED_TRACE(new_sheet);
     host_.Calls.clear();
     host_.SetSources.clear();
-    form_->TextCheckBox->SetChecked(false);
-    form_->NewSheetCheckBox->SetChecked(new_sheet);
+    settings_.ConvertText = false;
+    settings_.NewTabSheet = new_sheet;
     Render("render-mixed-jpeg-attachment.eml");
     EXPECT_EQ(host_.Calls, kNewPartCalls);
     const auto mess = Result();
@@ -92,7 +84,7 @@ TEST_F(RenderMailTest, MixedJpegKeepsTextWhenConvertTextOff) {
 }
 
 TEST_F(RenderMailTest, MixedJpegNewTabSheetOffPutsPictureIntoConvertedText) {
-  form_->NewSheetCheckBox->SetChecked(false);
+  settings_.NewTabSheet = false;
   Render("render-mixed-jpeg-attachment.eml");
   EXPECT_EQ(host_.Calls, (Calls{"GetSource(42)", "MIMEHeader(photo.jpg)", "GetTempFolder",
                                 "SetSource(TEMP)", "Free(source)"}));
@@ -128,7 +120,7 @@ TEST_F(RenderMailTest, ABlankMarkerLineGoesSoTheRenderedSourceStops) {
   EXPECT_NE(rendered.find("X-Quendrix:ALREADY-ADDED;"), std::string::npos);
   host_.Source = rendered;
   host_.Calls.clear();
-  RenderMail("0", *form_);
+  RenderMail("0", settings_);
   EXPECT_EQ(host_.Calls, (Calls{"GetSource(0)", "Free(source)"}));
   EXPECT_EQ(host_.SetSources.size(), 1u);
 }
@@ -138,7 +130,7 @@ TEST_F(RenderMailTest, RenderingTheRenderedSourceAgainStops) {
   ASSERT_EQ(host_.SetSources.size(), 1u);
   host_.Source = host_.SetSources[0];
   host_.Calls.clear();
-  RenderMail("0", *form_);
+  RenderMail("0", settings_);
   EXPECT_EQ(host_.Calls, (Calls{"GetSource(0)", "Free(source)"}));
   EXPECT_EQ(host_.SetSources.size(), 1u);
 }
@@ -151,7 +143,7 @@ TEST_F(RenderMailTest, NoPictureGivesNothingBack) {
 }
 
 TEST_F(RenderMailTest, ExistingUtf8HtmlPartGetsPictureAndKeepsItsText) {
-  form_->NewSheetCheckBox->SetChecked(false);
+  settings_.NewTabSheet = false;
   Render("render-existing-html-utf8.eml");
   EXPECT_EQ(host_.Calls, (Calls{"GetSource(42)", "MIMEHeader(logo.png)", "GetTempFolder",
                                 "SetSource(TEMP)", "Free(source)"}));
@@ -260,8 +252,8 @@ TEST_F(RenderMailTest, UUPicturesLeaveTheTextWithDelUUEncodeOn) {
 }
 
 TEST_F(RenderMailTest, UUPicturesStayInTheTextWithDelUUEncodeOff) {
-  form_->DelUUCheckBox->SetChecked(false);
-  form_->TextCheckBox->SetChecked(false);
+  settings_.DelUUEncode = false;
+  settings_.ConvertText = false;
   Render("render-uu-pictures.eml");
   EXPECT_EQ(FolderEntries(), (Calls{"a.Png", "logo.gif"}));
   EXPECT_EQ(Picture("logo.gif"), ReadSample("pictures/logo.gif"));
@@ -274,7 +266,7 @@ TEST_F(RenderMailTest, UUPicturesStayInTheTextWithDelUUEncodeOff) {
 }
 
 TEST_F(RenderMailTest, InlinePicturesWithContentIdAreLeftToTheMailsHtml) {
-  form_->NewSheetCheckBox->SetChecked(false);
+  settings_.NewTabSheet = false;
   Render("render-inline-parts.eml");
   EXPECT_EQ(host_.Calls, (Calls{"GetSource(42)", "MIMEHeader(inline.png)", "GetTempFolder",
                                 "SetSource(TEMP)", "Free(source)"}));
@@ -294,7 +286,7 @@ TEST_F(RenderMailTest, TiffAttachmentGetsSnippetButNoFile) {
 }
 
 TEST_F(RenderMailTest, Utf8Base64TextIsConvertedEscapedAndKeepsItsCharset) {
-  form_->NewSheetCheckBox->SetChecked(false);
+  settings_.NewTabSheet = false;
   Render("render-base64-utf8-text.eml");
   const auto mess = Result();
   const TMimePart& text = *mess->MessagePart.GetSubPart(0);

@@ -29,7 +29,7 @@ class RenderStateTest : public RenderTest {};
 
 TEST_F(RenderStateTest, SevenBitTextIsWrappedEscapedAndKeepsItsCharset) {
   auto part = Part("Content-Type: text/plain; charset=iso-8859-1; format=flowed\n\na < b & c\nd\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ConvertTextPart(*part);
   EXPECT_TRUE(state.HasHtml);
   EXPECT_EQ(part->Headers.Lines(), Lines{"CONTENT-TYPE: text/html; charset=\"iso-8859-1\""});
@@ -43,7 +43,7 @@ TEST_F(RenderStateTest, SevenBitTextIsWrappedEscapedAndKeepsItsCharset) {
 
 TEST_F(RenderStateTest, TextWithoutContentTypeGetsTheLineAppended) {
   auto part = Part("Content-Transfer-Encoding: 7bit\n\nhello\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ConvertTextPart(*part);
   EXPECT_EQ(part->Headers.Lines(),
             (Lines{"Content-Transfer-Encoding: 7bit", "CONTENT-TYPE: text/html;"}));
@@ -53,7 +53,7 @@ TEST_F(RenderStateTest, QuotedPrintableSoftBreakRunsIntoTheClosingText) {
   auto part = Part(
       "Content-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: quoted-printable\n\n"
       "Hello =3Cb=3E world=\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ConvertTextPart(*part);
   EXPECT_EQ(DecodeQuotedPrintable(part->PartBody.Text()),
             "<HTML><BODY><PRE>\r\nHello &lt;b&gt; world</PRE></BODY></HTML>\r\n");
@@ -63,7 +63,7 @@ TEST_F(RenderStateTest, QuotedPrintableWithoutMarkupKeepsItsLines) {
   auto part = Part(
       "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
       "caf=C3=A9 ol=\nd\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ConvertTextPart(*part);
   EXPECT_EQ(part->PartBody.Count(), 4);
   EXPECT_EQ(part->PartBody[1], "caf=C3=A9 ol=");
@@ -73,7 +73,7 @@ TEST_F(RenderStateTest, QuotedPrintableWithoutMarkupKeepsItsLines) {
 TEST_F(RenderStateTest, Iso2022DoubleByteRunsAreNotEscaped) {
   // "$<" inside ESC $ B ... ESC ( B is half of a kanji, not a "<".
   auto part = Part("Content-Type: text/plain; charset=iso-2022-jp\n\n\x1B$B$3$<\x1B(B <x>\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ConvertTextPart(*part);
   EXPECT_EQ(part->PartBody[1], "\x1B$B$3$<\x1B(B &lt;x&gt;");
 }
@@ -85,7 +85,7 @@ TEST_F(RenderStateTest, HtmlAndOtherPartsAreLeftAlone) {
     auto part = Part(text);
     const TLineList headers = part->Headers;
     const TLineList body = part->PartBody;
-    TRenderState state(*form_);
+    TRenderState state(settings_);
     state.ConvertTextPart(*part);
     EXPECT_FALSE(state.HasHtml);
     EXPECT_EQ(part->Headers, headers);
@@ -99,7 +99,7 @@ TEST_F(RenderStateTest, InsertHtmlGoesIntoTheFirstHtmlPartOnly) {
       "Content-Type: text/html; charset=utf-8\nContent-Transfer-Encoding: "
       "quoted-printable\n\n<p>caf=C3=A9</p>\n");
   auto second = Part("Content-Type: text/html\n\n<p>2</p>\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.Html = "<IMG src=\"x\">\r\n";
   for (TMimePart* part : {plain.get(), first.get(), second.get()}) state.InsertHtml(*part);
   EXPECT_TRUE(state.HtmlInserted);
@@ -111,7 +111,7 @@ TEST_F(RenderStateTest, InsertHtmlGoesIntoTheFirstHtmlPartOnly) {
 
 TEST_F(RenderStateTest, UUHeaderSkipsExactlyThreeCharacters) {
   auto part = Part("Content-Type: text/plain\n\nbegin 0644 x.jpg\n#86)C\n`\nend\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ScanUUBlocks(*part);
   EXPECT_TRUE(state.ImagesFound);
   EXPECT_EQ(FolderEntries(), Lines{"4 x.jpg"});
@@ -122,7 +122,7 @@ TEST_F(RenderStateTest, UUHeaderSkipsExactlyThreeCharacters) {
 TEST_F(RenderStateTest, SentenceBeginningWithBeginHidesTheBlockAfterIt) {
   const std::string body = "Beginning of the story.\nbegin 644 hidden.gif\n#86)C\n`\nend\nafter\n";
   auto part = Part("Content-Type: text/plain\n\n" + body);
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ScanUUBlocks(*part);
   EXPECT_FALSE(state.ImagesFound);
   EXPECT_TRUE(FolderEntries().empty());
@@ -133,7 +133,7 @@ TEST_F(RenderStateTest, DataLineThatLostItsTrailingBlanksDecodesToFullLength) {
   // binascii.b2a_uu of 45 zero bytes is "M" and 60 blanks; the blanks are
   // gone in transport.
   auto part = Part("Content-Type: text/plain\n\nbegin 644 zero.bmp\nM\n \nend\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ScanUUBlocks(*part);
   EXPECT_EQ(Picture("zero.bmp"), std::string(45, '\0'));
 }
@@ -143,7 +143,7 @@ TEST_F(RenderStateTest, UUFileThatCannotBeWrittenIsReportedAndTheScanGoesOn) {
   auto part = Part(
       "Content-Type: text/plain\n\nbegin 644 a.gif\n#86)C\nend\nmid\n"
       "begin 644 b.gif\n#86)C\nend\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ScanUUBlocks(*part);
   EXPECT_EQ(messages_, (Lines{SaveFailedText, SaveFailedText}));
   EXPECT_FALSE(state.ImagesFound);
@@ -155,7 +155,7 @@ TEST_F(RenderStateTest, UUFileThatCannotBeWrittenIsReportedAndTheScanGoesOn) {
 TEST_F(RenderStateTest, UUScanFailureShowsItsMessageAndKeepsTheBody) {
   BeckyApi.BKA_GetTempFolder = &NoTempFolder;
   auto part = Part("Content-Type: text/plain\n\nbefore\nbegin 644 a.gif\n#86)C\nend\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ScanUUBlocks(*part);
   EXPECT_EQ(messages_, Lines{UUDecodeErrorText});
   EXPECT_EQ(part->PartBody.Count(), 4);
@@ -169,7 +169,7 @@ TEST_F(RenderStateTest, InlineTextIsAnAttachmentCandidateNotScannedForUU) {
   auto part = Part(
       "Content-Type: text/plain\nContent-Disposition: inline\n\n"
       "begin 644 a.gif\n#86)C\n`\nend\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ExtractImages(*part);
   EXPECT_FALSE(state.ImagesFound);
   EXPECT_EQ(part->PartBody.Count(), 4);
@@ -180,7 +180,7 @@ TEST_F(RenderStateTest, OctetStreamWithPictureNameIsAPicture) {
   auto part = Part(
       "Content-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
       "X-Note: first\nContent-Disposition: attachment; FileName=\"photo.JPG\"\n\nYWJj\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ExtractImages(*part);
   EXPECT_TRUE(state.ImagesFound);
   EXPECT_EQ(host_.Calls, (Lines{"MIMEHeader(photo.JPG)", "GetTempFolder"}));
@@ -200,7 +200,7 @@ TEST_F(RenderStateTest, WrittenPictureKeepsItsBodyButNotItsDecodedCopy) {
   auto part = Part(
       "Content-Type: image/gif; name=a.gif\nContent-Transfer-Encoding: base64\n"
       "Content-Disposition: attachment; filename=a.gif\n\nYWJj\n");
-  TRenderState state(*form_);
+  TRenderState state(settings_);
   state.ExtractImages(*part);
   EXPECT_EQ(Picture("a.gif"), "abc");
   EXPECT_EQ(part->DecodedLines.Size(), 0u);

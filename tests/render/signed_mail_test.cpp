@@ -130,8 +130,8 @@ TEST_F(SignedMailTest, ASignedMailStillVerifiesAfterTheRender) {
   const std::string source = "From: ann@example.org\r\nSubject: signed\r\n" + signed_mail;
   for (const bool new_sheet : {true, false}) {
     SCOPED_TRACE(new_sheet);
-    form_->TextCheckBox->SetChecked(false);
-    form_->NewSheetCheckBox->SetChecked(new_sheet);
+    settings_.ConvertText = false;
+    settings_.NewTabSheet = new_sheet;
     const std::string text = RenderText(source);
     ASSERT_NE(text.find("X-Quendrix:ALREADY-ADDED;"), std::string::npos);
     const std::string entity = SignedEntity(text);
@@ -165,7 +165,7 @@ TEST_F(SignedMailTest, ASignedMailAttachedAsAMessageStillVerifies) {
       std::string(kGif64) +
       "\r\n"
       "--outer--\r\n";
-  form_->TextCheckBox->SetChecked(false);
+  settings_.ConvertText = false;
   const std::string text = RenderText(source);
   EXPECT_NE(text.find(signed_mail), std::string::npos) << text;
   const std::string entity = SignedEntity(text);
@@ -252,7 +252,7 @@ TEST_F(SignedMailTest, EverySwitchLeavesTheSignedContentAsItWas) {
     for (const bool new_sheet : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (new_sheet ? "" : ", new tabsheet off"));
       ClearFolder();
-      form_->NewSheetCheckBox->SetChecked(new_sheet);
+      settings_.NewTabSheet = new_sheet;
       const std::string text = RenderText(source);
       const std::string entity = SignedEntity(text);
       ASSERT_FALSE(entity.empty()) << text;
@@ -286,7 +286,7 @@ TEST_F(SignedMailTest, TheSignedFixturesStillVerifyAfterARender) {
     for (const bool new_sheet : {true, false}) {
       SCOPED_TRACE(std::string(c.sample) + (new_sheet ? "" : ", new tabsheet off"));
       ClearFolder();
-      form_->NewSheetCheckBox->SetChecked(new_sheet);
+      settings_.NewTabSheet = new_sheet;
       const std::string text = RenderText(mail);
       const std::string entity = SignedEntity(text);
       ASSERT_FALSE(entity.empty()) << text;
@@ -381,7 +381,7 @@ TEST_F(PgpSignedMailTest, EverySwitchLeavesThePgpSignedContentAsItWas) {
     ASSERT_TRUE(Verifies(mail)) << mail;
     for (const bool new_sheet : {true, false}) {
       SCOPED_TRACE(new_sheet ? "every switch on" : "new tabsheet off");
-      form_->NewSheetCheckBox->SetChecked(new_sheet);
+      settings_.NewTabSheet = new_sheet;
       const std::string text = RenderText(mail);
       EXPECT_TRUE(Verifies(text)) << text;
       EXPECT_NE(text.find(kNewPart), std::string::npos) << text;

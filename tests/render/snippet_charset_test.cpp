@@ -78,11 +78,11 @@ class SnippetCharsetTest : public RenderTest {
   // charset host_charset, and reads the snippet back in its part's charset.
   void RenderAndRead(bool new_sheet, const std::string& html_charset,
                      const std::string& host_charset) {
-    form_->NewSheetCheckBox->SetChecked(new_sheet);
+    settings_.NewTabSheet = new_sheet;
     host_.Charset = host_charset;
     host_.Decoded[kRawName] = kAnsiName;
     host_.Source = Relabelled(ReadSample(kMail), html_charset);
-    RenderMail("42", *form_);
+    RenderMail("42", settings_);
     ASSERT_TRUE(messages_.empty()) << messages_.front();
     const auto mess = Result();
     const TMimePart* part = SnippetPart(mess->MessagePart);

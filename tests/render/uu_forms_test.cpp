@@ -15,7 +15,7 @@ class UUFormsTest : public RenderTest {
   std::string RenderedPicture(const std::string& source, const std::string& name) {
     host_.Source = source;
     host_.SetSources.clear();
-    RenderMail("42", *form_);
+    RenderMail("42", settings_);
     EXPECT_TRUE(messages_.empty()) << messages_.front();
     EXPECT_EQ(host_.SetSources.size(), 1u);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{name});
@@ -82,7 +82,7 @@ TEST_F(UUFormsTest, UUAttachmentsUnderOtherNamesAreDecoded) {
 // BA 4x read "END...". That line was dropped and closed the block, which
 // left its last lines in the text.
 TEST_F(UUFormsTest, LastLinesThatOpenWithEndAreData) {
-  form_->DelUUCheckBox->SetChecked(true);
+  settings_.DelUUEncode = true;
   const std::string full(45, '\x33');
   const std::string tail = "\xBA\x4F" + std::string(35, '\x11');
   for (const UUZero zero : {UUZero::kBackquote, UUZero::kBlank}) {
