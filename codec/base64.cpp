@@ -60,12 +60,35 @@ std::size_t DecodeCleanGroups(const TSextetAlphabet& alphabet, const unsigned ch
   return i;
 }
 
+// The bytes of the sextets left over at the end: 2 of three, 1 of two.
+unsigned char* FinishSextets(TSextetState& state, unsigned char* dest) {
+  if (state.pending == 3) {
+    const std::uint32_t bits = state.accumulator >> 2;
+    *dest++ = static_cast<unsigned char>(bits >> 8);
+    *dest++ = static_cast<unsigned char>(bits);
+  } else if (state.pending == 2) {
+    *dest++ = static_cast<unsigned char>(state.accumulator >> 4);
+  }
+  state.accumulator = 0;
+  state.pending = 0;
+  state.pads = 0;
+  return dest;
+}
+
+// Whether byte, a stranger to the alphabet, is the padding that ends the
+// data: an "=" that completes the group of the sextets pending.
+bool EndsData(unsigned char byte, int pending, TSextetState& state) {
+  if (byte != '=' || !state.ends_at_padding || pending < 2) return false;
+  return pending + ++state.pads >= 4;
+}
+
 // Decodes value to dest, carrying an unfinished group in state; values
-// above 63 are skipped anywhere. Clean runs of four valid characters take a
-// fast path; anything else goes byte by byte until a group is complete.
-// Returns the end of what it wrote.
+// above 63 are skipped anywhere (the padding that ends a body aside).
+// Clean runs of four valid characters take a fast path; anything else goes
+// byte by byte until a group is complete. Returns the end of what it wrote.
 unsigned char* DecodeSextets(std::string_view value, const TSextetAlphabet& alphabet,
                              TSextetState& state, unsigned char* dest) {
+  if (state.ended) return dest;
   const TByteMap& map = alphabet.map;
   const auto* in = reinterpret_cast<const unsigned char*>(value.data());
   const std::size_t n = value.size();
@@ -77,8 +100,16 @@ unsigned char* DecodeSextets(std::string_view value, const TSextetAlphabet& alph
       i = DecodeCleanGroups(alphabet, in, i, n, dest);
       if (i == n) break;
     }
-    const std::uint32_t sextet = map[in[i++]];
-    if (sextet > 63) continue;
+    const unsigned char byte = in[i++];
+    const std::uint32_t sextet = map[byte];
+    if (sextet > 63) {
+      if (!EndsData(byte, pending, state)) continue;
+      state.accumulator = accumulator;
+      state.pending = pending;
+      state.ended = true;
+      return FinishSextets(state, dest);
+    }
+    state.pads = 0;
     accumulator = (accumulator << 6) | sextet;
     if (++pending == 4) {
       dest[0] = static_cast<unsigned char>(accumulator >> 16);
@@ -94,23 +125,10 @@ unsigned char* DecodeSextets(std::string_view value, const TSextetAlphabet& alph
   return dest;
 }
 
-// The bytes of the sextets left over at the end: 2 of three, 1 of two.
-unsigned char* FinishSextets(TSextetState& state, unsigned char* dest) {
-  if (state.pending == 3) {
-    const std::uint32_t bits = state.accumulator >> 2;
-    *dest++ = static_cast<unsigned char>(bits >> 8);
-    *dest++ = static_cast<unsigned char>(bits);
-  } else if (state.pending == 2) {
-    *dest++ = static_cast<unsigned char>(state.accumulator >> 4);
-  }
-  state = {};
-  return dest;
-}
-
-std::string DecodeSextets(std::string_view value, const TSextetAlphabet& alphabet) {
+std::string DecodeSextets(std::string_view value, const TSextetAlphabet& alphabet,
+                          TSextetState state = {}) {
   std::string out(Base64DecodedBound(value.size()), '\0');
   auto* const base = reinterpret_cast<unsigned char*>(out.data());
-  TSextetState state;
   unsigned char* end = DecodeSextets(value, alphabet, state, base);
   end = FinishSextets(state, end);
   out.resize(static_cast<std::size_t>(end - base));
@@ -153,6 +171,12 @@ std::string Encode3to4(std::string_view value, std::string_view table) {
 
 std::string DecodeBase64(std::string_view value) {
   return DecodeSextets(value, kBase64);
+}
+
+std::string DecodeBase64Body(std::string_view value) {
+  TSextetState state;
+  state.ends_at_padding = true;
+  return DecodeSextets(value, kBase64, state);
 }
 
 char* DecodeBase64Piece(std::string_view piece, TSextetState& state, char* dest) {

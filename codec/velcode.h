@@ -131,12 +131,24 @@ std::string DecodeBase64(std::string_view value);
 struct TSextetState {
   std::uint32_t accumulator = 0;
   int pending = 0;  // sextets in accumulator, 0-3
+  // A body's Base64 ends at its padding (RFC 2045 section 6.8): an "=" that
+  // completes a group of two or three sextets ("YQ==", "YWI=") ends the
+  // data, and every later piece decodes to nothing, as readers do. An "="
+  // that completes no group is skipped like any stranger. Off, "=" never
+  // ends decoding (DecodeBase64).
+  bool ends_at_padding = false;
+  int pads = 0;        // "=" seen since the last sextet
+  bool ended = false;  // the padding came: nothing more decodes
 };
 constexpr std::size_t Base64DecodedBound(std::size_t encoded) {
   return encoded / 4 * 3 + 3;
 }
 char* DecodeBase64Piece(std::string_view piece, TSextetState& state, char* dest);
 char* DecodeBase64End(TSextetState& state, char* dest);
+// DecodeBase64 of a whole body, which ends at its padding (see
+// TSextetState): DecodeBase64Body("YQ==YWJj") == "a", where DecodeBase64
+// gives "a\x06\x16\x26".
+std::string DecodeBase64Body(std::string_view value);
 // Encode3to4 with the Base64 alphabet: EncodeBase64("a") == "YQ==".
 std::string EncodeBase64(std::string_view value);
 

@@ -200,7 +200,8 @@ class TMimePart {
 
   // Fills DecodedLines from PartBody (position 0). Text parts are converted
   // from CharsetCode to TargetCharset; 7bit and 8bit bodies come out as
-  // their lines each followed by CR LF; UU bodies as DecodeUULines gives.
+  // their lines each followed by CR LF; UU bodies as DecodeUULines gives;
+  // Base64 bodies end at their padding (DecodeBase64Body).
   void DecodePart();
   // DecodePart into storage's memory: its bytes are dropped and its capacity
   // used again, so that a caller decoding parts one after another can hand

@@ -41,7 +41,8 @@ std::string DecodeEachLine(const TLineList& lines, std::string (*decode)(std::st
   return out;
 }
 
-// DecodeBase64 of the text form, read line by line where the lines stand.
+// DecodeBase64Body of the text form, read line by line where the lines
+// stand: the data ends at its padding.
 // The bytes go through a small buffer that stays in the cache and are
 // appended to a reserved string: a zero-filled string of the whole size
 // would cost one more pass over memory.
@@ -54,7 +55,9 @@ void DecodeBase64Lines(const TLineList& lines, std::string& out) {
   char stage[2 * kStage];
   char* end = stage;
   TSextetState state;
+  state.ends_at_padding = true;
   for (std::string_view line : lines) {
+    if (state.ended) break;
     while (!line.empty()) {
       const std::string_view piece = line.substr(0, kPiece);
       line.remove_prefix(piece.size());

@@ -221,7 +221,7 @@ bool HasRawTextBody(const TMimePart& part) {
 std::string DecodeTextBody(const TMimePart& part) {
   switch (part.EncodingCode) {
     case ME_BASE64:
-      return DecodeBase64(part.PartBody.Text());
+      return DecodeBase64Body(part.PartBody.Text());
     case ME_QUOTED_PRINTABLE:
       return DecodeQuotedPrintable(part.PartBody.Text());
     default:

@@ -188,6 +188,26 @@ TEST(VelcodeBase64, DecodesSkippingEverythingOutsideTheAlphabet) {
   }
 }
 
+// A body's data ends at the "=" that completes a group; an "=" that
+// completes none is a stranger like any other, as Python's binascii reads it.
+TEST(VelcodeBase64, BodyEndsAtItsPadding) {
+  const Case cases[] = {
+      {"YQ==YQ==", "a"},
+      {"YWI=YWJj", "ab"},
+      {"YWJj\r\nYQ=\r\n=\r\nZGVm", "abca"},  // strangers between the pads
+      {"YQ=YWJj", "a\x06\x16&"},             // one "=" after two sextets ends nothing
+      {"YWJj=YQ==", "abca"},                 // an "=" at the start of a group
+      {"=YWJj", "abc"},
+      {"Y=Q==", "a"},
+      {"YWJj", "abc"},
+      {"YQ", "a"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeBase64Body(c.input), c.expected) << Quoted(c.input);
+  }
+}
+
 TEST(VelcodeBase64, RoundTripsEveryByteAtEveryLength) {
   const std::string bytes = AllBytes();
   for (std::size_t length = 0; length <= bytes.size(); ++length) {
@@ -391,6 +411,26 @@ TEST(Velcode, Base64InPiecesAgreesWithTheWhole) {
       end = DecodeBase64End(state, end);
       out.resize(static_cast<std::size_t>(end - out.data()));
       ASSERT_EQ(out, DecodeBase64(text)) << a << " " << b;
+    }
+  }
+}
+
+// The same for a body, which ends at its padding, wherever the pieces cut.
+TEST(Velcode, Base64BodyInPiecesEndsAtThePadding) {
+  const std::string text = "YWJj\r\nZGVm Z2=\r\n=YQ==YQ==\r\n*aW\tp";
+  ASSERT_EQ(DecodeBase64Body(text), "abcdefg");
+  for (std::size_t a = 0; a <= text.size(); ++a) {
+    for (std::size_t b = a; b <= text.size(); ++b) {
+      TSextetState state;
+      state.ends_at_padding = true;
+      std::string out(Base64DecodedBound(text.size()), '\0');
+      char* end = out.data();
+      end = DecodeBase64Piece(std::string_view(text).substr(0, a), state, end);
+      end = DecodeBase64Piece(std::string_view(text).substr(a, b - a), state, end);
+      end = DecodeBase64Piece(std::string_view(text).substr(b), state, end);
+      end = DecodeBase64End(state, end);
+      out.resize(static_cast<std::size_t>(end - out.data()));
+      ASSERT_EQ(out, "abcdefg") << a << " " << b;
     }
   }
 }

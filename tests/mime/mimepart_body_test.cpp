@@ -50,6 +50,10 @@ TEST(MimePartBody, DecodeByEncoding) {
       {"text", "8bit", {"caf\xE9"}, "caf\xE9\r\n"},
       {"text", "quoted-printable", {"a=3Db=", "c", "d=E9"}, "a=bc\r\nd\xE9\r\n"},
       {"text", "base64", {"YW", "Jj"}, "abc"},
+      // The data ends at its padding; what a mailer put after it is no text.
+      {"text", "base64", {"YQ==", "QmFk"}, "a"},
+      {"image", "base64", {"YWI", "=garbage"}, "ab"},
+      {"image", "base64", {"YW=", "Jj"}, "abc"},  // an "=" that closes no group
       {"image", "x-uuencode", {"begin 644 a", "#86)C", "#86)C", "`", "end"}, "abcabc"},
       {"image", "x-xxencode", {"begin 644 a", "1MK7X", "end"}, "abc"},
       {"image", "7bit", {}, ""},

@@ -238,6 +238,14 @@ TEST_F(RenderAsReadTest, AnEmptyFirstBodyLineReachesThePictureFile) {
   EXPECT_EQ(Picture("beach.png"), body);
 }
 
+// A Base64 picture ends at its padding: the line a mailer left after it
+// is no part of the file.
+TEST_F(RenderAsReadTest, ABase64PictureEndsAtItsPadding) {
+  RenderText(ReadSample("base64-data-ends-at-padding.eml"));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"harbour.jpg"});
+  EXPECT_TRUE(Picture("harbour.jpg") == ReadSample("pictures/harbour.jpg"));
+}
+
 // Faults the generated mails found, each in the smallest mail that shows it:
 // the picture file holds every byte sent and nothing else, and the rendered
 // mail keeps the lines around it.
