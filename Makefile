@@ -76,6 +76,7 @@ bench:
 	  WORKLOADS="big:1 big:2 wide:1 wide:2 deep:1 deep:2 many:1" \
 	  bench/pipeline.sh build/bench/bench/gmime_pipeline
 	bench/versus.sh build/bench
+	bench/goals.sh build/bench
 	scripts/check-32bit.sh
 
 # Every fuzz harness under libFuzzer with ASan+UBSan (clang), FUZZ_TIME seconds

@@ -3,8 +3,10 @@
 // decodes every Base64 body with a plain loop, writes each one to a file in
 // OUTDIR and writes the mail's bytes to standard output, as the render's
 // new source would be (with FLOOR_NEW_TEXT set, from a copy made first).
-// No parsing beyond finding those bodies. Same command line and output as
-// the other pipeline programs (see measure.h).
+// Its big buffers are on large pages where the system has them, as the
+// render's are, so that page faults weigh the same on both. No parsing
+// beyond finding those bodies. Same command line and output as the other
+// pipeline programs (see measure.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "bench/measure.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -31,6 +34,7 @@ Block ReadFile(const std::string& path) {
   block.size = static_cast<std::size_t>(std::ftell(file));
   std::fseek(file, 0, SEEK_SET);
   block.bytes.reset(new char[block.size]);
+  quendrix::platform::AdviseLargeBuffer(block.bytes.get(), block.size);
   if (std::fread(block.bytes.get(), 1, block.size, file) != block.size) std::exit(2);
   std::fclose(file);
   return block;
@@ -101,7 +105,9 @@ std::size_t RunOnce(const std::string& path, const std::string& outdir) {
   constexpr std::string_view kMarker = "Content-Transfer-Encoding: base64";
   int pictures = 0;
   // Only the pages written become resident.
-  std::unique_ptr<unsigned char[]> picture(new unsigned char[text.size() / 4 * 3 + 3]);
+  const std::size_t room = text.size() / 4 * 3 + 3;
+  std::unique_ptr<unsigned char[]> picture(new unsigned char[room]);
+  quendrix::platform::AdviseLargeBuffer(picture.get(), room);
   for (std::size_t at = text.find(kMarker); at != std::string_view::npos;
        at = text.find(kMarker, at)) {
     const std::size_t body = text.find("\n\r\n", at);
@@ -120,6 +126,7 @@ std::size_t RunOnce(const std::string& path, const std::string& outdir) {
   std::unique_ptr<char[]> new_text;
   if (std::getenv("FLOOR_NEW_TEXT") != nullptr) {
     new_text.reset(new char[mail.size]);
+    quendrix::platform::AdviseLargeBuffer(new_text.get(), mail.size);
     std::memcpy(new_text.get(), mail.bytes.get(), mail.size);
     output = new_text.get();
   }
