@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -5,9 +6,11 @@
 
 namespace quendrix::platform {
 
-std::uint32_t AnsiCodePage() {
-  // POSIX has no ANSI code page; the override lets tests and users play a
-  // Chinese or Cyrillic Windows.
+namespace {
+
+// POSIX has no ANSI code page; the override lets tests and users play a
+// Chinese or Cyrillic Windows.
+std::uint32_t ReadAnsiCodePage() {
   if (const char* value = std::getenv("QUENDRIX_ANSI_CODEPAGE")) {
     char* end = nullptr;
     const unsigned long number = std::strtoul(value, &end, 10);
@@ -16,6 +19,25 @@ std::uint32_t AnsiCodePage() {
     }
   }
   return 1252;
+}
+
+// 0 until the first query. Every part of a mail asks, and getenv walks the
+// whole environment each time.
+std::atomic<std::uint32_t> code_page{0};
+
+}  // namespace
+
+std::uint32_t AnsiCodePage() {
+  std::uint32_t known = code_page.load(std::memory_order_relaxed);
+  if (known == 0) {
+    known = ReadAnsiCodePage();
+    code_page.store(known, std::memory_order_relaxed);
+  }
+  return known;
+}
+
+void RereadAnsiCodePage() {
+  code_page.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace quendrix::platform

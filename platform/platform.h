@@ -22,7 +22,12 @@ std::int32_t LocalUtcOffsetMinutes();
 // --- Code page ----------------------------------------------------------
 // The system's ANSI code page number (1252 for Western Europe, 936 for GBK).
 // POSIX has none; it is 1252 unless QUENDRIX_ANSI_CODEPAGE names another.
+// Read once, at the first call: the code page of a Windows process does not
+// change while it runs, and the variable is read as the process found it.
 std::uint32_t AnsiCodePage();
+// Makes the next AnsiCodePage read QUENDRIX_ANSI_CODEPAGE again, for a
+// program that changed it to play another system (tests). Nothing on Windows.
+void RereadAnsiCodePage();
 
 // --- Text comparison ----------------------------------------------------
 // The system's locale-aware comparison of ANSI texts (lstrcmpA, lstrcmpiA):

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,28 @@ TEST(Platform, LocalOffsetIsWithinAnyRealZone) {
 TEST(Platform, AnsiCodePageIsKnown) {
   EXPECT_GT(AnsiCodePage(), 0u);
 }
+
+#ifndef _WIN32
+// The variable is read once, as a Windows process gets its code page once;
+// a program that changes it asks for it to be read again.
+TEST(Platform, AnsiCodePageIsReadOnceUntilAskedAgain) {
+  const char* old = std::getenv("QUENDRIX_ANSI_CODEPAGE");
+  const std::string kept = old != nullptr ? old : "";
+  setenv("QUENDRIX_ANSI_CODEPAGE", "1251", 1);
+  RereadAnsiCodePage();
+  EXPECT_EQ(AnsiCodePage(), 1251u);
+  setenv("QUENDRIX_ANSI_CODEPAGE", "932", 1);
+  EXPECT_EQ(AnsiCodePage(), 1251u);
+  RereadAnsiCodePage();
+  EXPECT_EQ(AnsiCodePage(), 932u);
+  if (old != nullptr) {
+    setenv("QUENDRIX_ANSI_CODEPAGE", kept.c_str(), 1);
+  } else {
+    unsetenv("QUENDRIX_ANSI_CODEPAGE");
+  }
+  RereadAnsiCodePage();
+}
+#endif
 
 TEST(Platform, MessageSinkReplacesTheMessageBox) {
   std::vector<std::string> shown;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec/velchar.h"
+#include "platform/platform.h"
 #include "tests/render/render_fixture.h"
 #include "util/strutil.h"
 
@@ -36,12 +37,14 @@ class CodePage {
   explicit CodePage(int code_page) {
     if (const char* old = std::getenv(kName)) old_ = old;
     setenv(kName, std::to_string(code_page).c_str(), 1);
+    platform::RereadAnsiCodePage();
   }
   ~CodePage() {
     if (old_)
       setenv(kName, old_->c_str(), 1);
     else
       unsetenv(kName);
+    platform::RereadAnsiCodePage();
   }
   CodePage(const CodePage&) = delete;
   CodePage& operator=(const CodePage&) = delete;
