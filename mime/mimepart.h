@@ -41,6 +41,21 @@ enum TMimeEncoding : std::uint8_t {
 
 class TMimePart;
 
+// Where a walk met a part: what a hook needs to know of the parts above it.
+struct TWalkContext {
+  // The part whose child this one is; null for the part the walk began at.
+  TMimePart* Parent = nullptr;
+  // The part seals its content (SealsItsContent) or lies inside a part that
+  // does: a signature covers its bytes, or they are encrypted.
+  bool Sealed = false;
+  // A delimiter line follows the part: it is a multipart's child, or the
+  // message embedded in such a part (which ends where that part ends).
+  bool Delimited = false;
+};
+
+// The hook of the walk with context, called once per part.
+using TWalkHook = std::function<void(TMimePart& Sender, const TWalkContext& Context)>;
+
 // The hook WalkPart calls once per visited part; a bound callable (for
 // example a lambda capturing the caller's state object).
 using THookWalkPart = std::function<void(TMimePart& Sender)>;
@@ -190,10 +205,15 @@ class TMimePart {
   // Deep copy of value and its subtree, appended after the children this
   // part already has. Copies take SubLevel from their new place.
   void AssignSubParts(const TMimePart& value);
-  // Calls OnWalkPart for this part, then, depth first in list order, for
-  // every part below it, handing each child this part's hook first. Children
-  // the hook adds to the part it is visiting are visited too. Without a hook
-  // nothing is visited. Never recurses.
+  // Calls hook for this part, then, depth first in list order, for every
+  // part below it, each with where it was met. Children the hook adds to
+  // the part it is visiting are visited too. A part's context comes from
+  // the parts above it as they stood when the walk met them and from the
+  // part as it stands then: what a hook changes in the part it visits is no
+  // part of any context. Never recurses.
+  void WalkPart(const TWalkHook& hook);
+  // The walk above with OnWalkPart: calls it for this part, handing each
+  // child its parent's hook first. Without a hook nothing is visited.
   void WalkPart();
 
   // --- Body -------------------------------------------------------------------------
@@ -319,6 +339,13 @@ std::string GetExtendedParameter(std::string_view line, std::string_view name, T
 // asks for and that are missing count as zero, also when none is left
 // ("M" alone is 45 zero bytes). Header, trailer and blank lines give nothing.
 std::string DecodeUULines(const TLineList& lines);
+
+// Whether the part's content is sealed: multipart/signed (RFC 1847: the
+// first child is the bytes the signature covers, the second the
+// signature), multipart/encrypted, and S/MIME's enveloped or opaque-signed
+// application/pkcs7-mime (RFC 8551), under its old x- name too. Decided by
+// the type's texts, so a part kept whole past the nesting cap still counts.
+bool SealsItsContent(const TMimePart& part);
 
 // A fresh multipart boundary of 34 characters: 8 upper-case hex digits of
 // the tick count, "_", 8 of a random number, "_Veltran_boundary". Waits for

@@ -7,6 +7,7 @@
 #include "mime/mimepart.h"
 #include "platform/platform.h"
 #include "util/datetime.h"
+#include "util/strutil.h"
 
 namespace quendrix {
 
@@ -23,17 +24,30 @@ void TMimePart::AssignSubParts(const TMimePart& value) {
   }
 }
 
-void TMimePart::WalkPart() {
-  if (!OnWalkPart) return;
-  // A copy: the hook may reassign the OnWalkPart it is called through.
-  THookWalkPart hook = OnWalkPart;
-  hook(*this);
+bool SealsItsContent(const TMimePart& part) {
+  if (SameText(part.Primary(), "multipart"))
+    return SameText(part.Secondary, "signed") || SameText(part.Secondary, "encrypted");
+  return SameText(part.Primary(), "application") &&
+         (SameText(part.Secondary, "pkcs7-mime") || SameText(part.Secondary, "x-pkcs7-mime"));
+}
+
+void TMimePart::WalkPart(const TWalkHook& hook) {
   struct Frame {
     TMimePart* part;
+    bool sealed;     // its children lie in sealed content
+    bool delimited;  // a delimiter line follows each of its children
     int next;
     int count;  // read after the part's hook returned
   };
-  std::vector<Frame> stack{{this, 0, GetSubPartCount()}};
+  auto visit = [&hook](TMimePart& part, const TWalkContext& context) {
+    const bool delimits =
+        part.PrimaryCode == MP_MULTIPART || (part.PrimaryCode == MP_MESSAGE && context.Delimited);
+    hook(part, context);
+    return Frame{&part, context.Sealed, delimits, 0, part.GetSubPartCount()};
+  };
+  TWalkContext context;
+  context.Sealed = SealsItsContent(*this);
+  std::vector<Frame> stack{visit(*this, context)};
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next >= top.count) {
@@ -42,12 +56,22 @@ void TMimePart::WalkPart() {
     }
     TMimePart* child = top.part->GetSubPart(top.next++);
     if (child == nullptr) continue;
-    child->OnWalkPart = top.part->OnWalkPart;
-    if (!child->OnWalkPart) continue;
-    hook = child->OnWalkPart;
-    hook(*child);
-    stack.push_back({child, 0, child->GetSubPartCount()});
+    context.Parent = top.part;
+    context.Sealed = top.sealed || SealsItsContent(*child);
+    context.Delimited = top.delimited;
+    stack.push_back(visit(*child, context));
   }
+}
+
+void TMimePart::WalkPart() {
+  if (!OnWalkPart) return;
+  WalkPart([](TMimePart& part, const TWalkContext& context) {
+    if (context.Parent != nullptr) part.OnWalkPart = context.Parent->OnWalkPart;
+    if (!part.OnWalkPart) return;
+    // A copy: the hook may reassign the OnWalkPart it is called through.
+    const THookWalkPart hook = part.OnWalkPart;
+    hook(part);
+  });
 }
 
 namespace {

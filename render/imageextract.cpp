@@ -1,7 +1,6 @@
 // The attachment walk: which parts are pictures, and writing them out.
 #include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "hostapi/beckyapi.h"
 #include "platform/platform.h"
@@ -49,27 +48,12 @@ std::string PictureName(const TMimePart& part) {
 
 }  // namespace
 
-void TRenderState::NoteDelimitedParts(const TMimePart& root) {
-  delimited_.clear();
-  std::vector<const TMimePart*> pending{&root};
-  while (!pending.empty()) {
-    const TMimePart* part = pending.back();
-    pending.pop_back();
-    // An embedded message ends where the part that holds it ends.
-    const bool multipart = part->PrimaryCode == MP_MULTIPART;
-    const bool inherits = part->PrimaryCode == MP_MESSAGE && delimited_.contains(part);
-    for (int i = 0; i < part->GetSubPartCount(); ++i) {
-      if (multipart || inherits) delimited_.insert(part->GetSubPart(i));
-      pending.push_back(part->GetSubPart(i));
-    }
-  }
-}
-
-void TRenderState::ExtractImages(TMimePart& Sender) {
+void TRenderState::ExtractImages(TMimePart& Sender, const TWalkContext& Context) {
   const bool is_text = SameText(Sender.Primary(), "text");
   if (is_text && SameText(Sender.Secondary, "html")) HasHtml = true;
   if (!IsCandidate(Sender)) {
-    if (is_text && SameText(Sender.Secondary, "plain") && settings_.UUEncode) ScanUUBlocks(Sender);
+    if (is_text && SameText(Sender.Secondary, "plain") && settings_.UUEncode)
+      ScanUUBlocks(Sender, Context);
     return;
   }
   const std::string name = PictureName(Sender);
@@ -97,8 +81,7 @@ void TRenderState::ExtractImages(TMimePart& Sender) {
     const TLineList& body = Sender.PartBody;
     const bool soft_end = Sender.EncodingCode == ME_QUOTED_PRINTABLE && after.empty() &&
                           !body.Empty() && body[body.Count() - 1].ends_with('=');
-    if (delimited_.contains(&Sender) && !soft_end && bytes.ends_with("\r\n"))
-      bytes.resize(bytes.size() - 2);
+    if (Context.Delimited && !soft_end && bytes.ends_with("\r\n")) bytes.resize(bytes.size() - 2);
   }
   const std::string type_ext = ImageExtensionForType(image_type ? Sender.Secondary : "");
   const TPictureFile file = PlacePicture(name, type_ext, bytes);

@@ -42,14 +42,17 @@ struct TRootType {
   }
 };
 
-void Walk(TMimePart& root, void (TRenderState::*hook)(TMimePart&), TRenderState& state) {
-  root.OnWalkPart = [&state, hook](TMimePart& part) { (state.*hook)(part); };
-  root.WalkPart();
+void Walk(TMimePart& root, void (TRenderState::*hook)(TMimePart&, const TWalkContext&),
+          TRenderState& state) {
+  root.WalkPart([&state, hook](TMimePart& part, const TWalkContext& context) {
+    (state.*hook)(part, context);
+  });
 }
 
 void ConvertText(TMimePart& root, const TRootType& type, TRenderState& state) {
   if (root.GetSubPartCount() == 0) {
-    if (type.Is("text", "plain")) state.ConvertTextPart(root);
+    // A text/plain root alone seals nothing.
+    if (type.Is("text", "plain")) state.ConvertTextPart(root, TWalkContext{});
   } else if (!state.HasHtml) {
     Walk(root, &TRenderState::ConvertTextPart, state);
   }
@@ -129,8 +132,6 @@ void Render(std::string_view mail_id, const RenderSettings& settings, TMimeMess&
   mess.DecodeMessage();
   if (!TrimView(mess.Header.FindHeader("X-Quendrix")).empty()) return;
   const TRootType type{mess.MessagePart.Primary(), mess.MessagePart.Secondary};
-  state.NoteSealedContent(mess.MessagePart);
-  state.NoteDelimitedParts(mess.MessagePart);
   const TXFaceGuard xface(mess.Header.CustomHeaders);
   Walk(mess.MessagePart, &TRenderState::ExtractImages, state);
   state.FinishPictures();

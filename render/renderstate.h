@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "mime/mimepart.h"
 #include "render/rendersettings.h"
@@ -29,32 +28,27 @@ class TRenderState {
   std::string Html;           // one snippet per picture, in the order met
   const std::string Template;
 
+  // The walk hooks below read the parts that lie in sealed content
+  // (Context.Sealed: a signature covers them, or they are encrypted), so
+  // their pictures are shown in the render's own HTML part, but change none
+  // of them: no text is converted, no UU block removed, no snippet put into
+  // an HTML part there.
+
   // Walk hook: writes each image attachment to the temporary folder and
   // collects its snippet; hands plain text that is no attachment to the UU
   // scan when UUEncode is on; notes text/html parts in HasHtml.
-  void ExtractImages(TMimePart& Sender);
+  void ExtractImages(TMimePart& Sender, const TWalkContext& Context);
   // Finds "begin ... end" UU blocks of pictures in a plain-text body, writes
   // each picture and collects its snippet; with DelUUEncode on, the picture
   // blocks leave the body. Shows its own messages and never throws.
-  void ScanUUBlocks(TMimePart& Part);
+  void ScanUUBlocks(TMimePart& Part, const TWalkContext& Context);
   // Walk hook: relabels a text/plain part text/html (keeping its charset)
   // and wraps its text, escaped, in <HTML><BODY><PRE> ... </PRE></BODY></HTML>.
-  void ConvertTextPart(TMimePart& Sender);
+  void ConvertTextPart(TMimePart& Sender, const TWalkContext& Context);
   // Walk hook: appends Html to the decoded text of the first text/html part
   // met, then sets HtmlInserted.
-  void InsertHtml(TMimePart& Sender);
+  void InsertHtml(TMimePart& Sender, const TWalkContext& Context);
   static bool IsImageExt(std::string_view Ext);
-  // Notes the parts below root (itself included) that lie in content a
-  // signature covers or that is encrypted: multipart/signed, whose first
-  // child holds the signed bytes, multipart/encrypted and
-  // application/pkcs7-mime, with everything inside them. The hooks still
-  // read those parts, so their pictures are shown in the render's own HTML
-  // part, but change none of them: no text is converted, no UU block
-  // removed, no snippet put into an HTML part there.
-  void NoteSealedContent(const TMimePart& root);
-  bool IsSealed(const TMimePart& part) const { return sealed_.contains(&part); }
-  // The parts a multipart holds: a delimiter line follows each of them.
-  void NoteDelimitedParts(const TMimePart& root);
   // Frees the buffer the pictures were decoded in, once the walk that
   // writes them is over.
   void FinishPictures() { std::string().swap(picture_bytes_); }
@@ -106,9 +100,6 @@ class TRenderState {
   // The decoded bytes of the picture being saved; kept between pictures so
   // that each does not take fresh memory from the system.
   std::string picture_bytes_;
-  // The parts NoteSealedContent found sealed.
-  std::unordered_set<const TMimePart*> sealed_;
-  std::unordered_set<const TMimePart*> delimited_;
 };
 
 }  // namespace quendrix

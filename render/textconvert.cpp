@@ -104,9 +104,9 @@ void WrapWholeBody(TMimePart& part) {
 
 }  // namespace
 
-void TRenderState::ConvertTextPart(TMimePart& Sender) {
+void TRenderState::ConvertTextPart(TMimePart& Sender, const TWalkContext& Context) {
   if (!SameText(Sender.Primary(), "text") || !SameText(Sender.Secondary, "plain")) return;
-  if (IsSealed(Sender)) return;
+  if (Context.Sealed) return;
   HasHtml = true;
   RelabelAsHtml(Sender);
   Sender.Secondary = "html";
@@ -123,11 +123,11 @@ void TRenderState::ConvertTextPart(TMimePart& Sender) {
   Sender.PartBody.Add(qp ? EncodeQuotedPrintable(kClosing) : std::string(kClosing));
 }
 
-void TRenderState::InsertHtml(TMimePart& Sender) {
+void TRenderState::InsertHtml(TMimePart& Sender, const TWalkContext& Context) {
   if (HtmlInserted) return;
   if (!SameText(Sender.Primary(), "text") || !SameText(Sender.Secondary, "html")) return;
   // A sealed HTML part takes no snippet: the pictures get a part of their own.
-  if (IsSealed(Sender)) return;
+  if (Context.Sealed) return;
   HtmlInserted = true;
   if (!HasRawTextBody(Sender)) {
     Sender.DecodePart();

@@ -25,9 +25,9 @@ std::string UUBlockName(std::string_view header) {
 
 }  // namespace
 
-void TRenderState::ScanUUBlocks(TMimePart& Part) {
+void TRenderState::ScanUUBlocks(TMimePart& Part, const TWalkContext& Context) {
   // A signature covers the text of a sealed part: its pictures stay in it.
-  const bool del = settings_.DelUUEncode && !IsSealed(Part);
+  const bool del = settings_.DelUUEncode && !Context.Sealed;
   try {
     TLineList kept;
     const TLineList& body = Part.PartBody;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -558,6 +559,79 @@ TEST(MimePartTree, WalkPartWithoutHookVisitsNothing) {
   TMimePart root;
   root.AddSubPart()->OnWalkPart = [](TMimePart&) { FAIL(); };
   root.WalkPart();
+}
+
+// What the walk tells a hook of each part, in walk order.
+struct TVisit {
+  std::string type;
+  std::string parent;  // the parent's type, "-" for none
+  bool sealed;
+  bool delimited;
+  bool operator==(const TVisit&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TVisit& v) {
+  return out << v.type << " in " << v.parent << (v.sealed ? " sealed" : "")
+             << (v.delimited ? " delimited" : "");
+}
+
+std::vector<TVisit> Visits(const std::string& text) {
+  TMimePart root;
+  root.Lines.SetText(text);
+  root.DecomposeParts();
+  std::vector<TVisit> visits;
+  root.WalkPart([&visits](TMimePart& part, const TWalkContext& at) {
+    const auto type = [](const TMimePart& p) { return p.Primary() + "/" + p.Secondary; };
+    visits.push_back(
+        {type(part), at.Parent == nullptr ? "-" : type(*at.Parent), at.Sealed, at.Delimited});
+  });
+  return visits;
+}
+
+// Sealed content is what lies in multipart/signed or /encrypted or in
+// application/pkcs7-mime, the sealing part included; a delimiter follows a
+// multipart's children and a message embedded in one of them, never the
+// part the walk began at.
+TEST(MimePartTree, TheWalkTellsEachPartItsParentAndWhatItIsIn) {
+  const std::string mixed =
+      "Content-Type: multipart/mixed; boundary=mm\n\n--mm\n"
+      "Content-Type: multipart/signed; boundary=ss\n\n--ss\nContent-Type: text/plain\n\nsigned\n"
+      "--ss\nContent-Type: application/pgp-signature\n\nsig\n--ss--\n"
+      "--mm\nContent-Type: message/rfc822\n\nSubject: inner\nContent-Type: message/rfc822\n\n"
+      "Content-Type: text/plain\n\ninnermost\n"
+      "--mm\nContent-Type: application/x-pkcs7-mime\n\nMIAG\n--mm--\n";
+  EXPECT_EQ(Visits(mixed), (std::vector<TVisit>{
+                               {"MULTIPART/MIXED", "-", false, false},
+                               {"MULTIPART/SIGNED", "MULTIPART/MIXED", true, true},
+                               {"TEXT/PLAIN", "MULTIPART/SIGNED", true, true},
+                               {"APPLICATION/PGP-SIGNATURE", "MULTIPART/SIGNED", true, true},
+                               {"MESSAGE/RFC822", "MULTIPART/MIXED", false, true},
+                               {"MESSAGE/RFC822", "MESSAGE/RFC822", false, true},
+                               {"TEXT/PLAIN", "MESSAGE/RFC822", false, true},
+                               {"APPLICATION/X-PKCS7-MIME", "MULTIPART/MIXED", true, true},
+                           }));
+  EXPECT_EQ(Visits("Content-Type: message/rfc822\n\nContent-Type: text/plain\n\nx\n"),
+            (std::vector<TVisit>{{"MESSAGE/RFC822", "-", false, false},
+                                 {"TEXT/PLAIN", "MESSAGE/RFC822", false, false}}));
+  EXPECT_EQ(Visits("Content-Type: multipart/encrypted; boundary=ee\n\n--ee\n\nx\n--ee--\n"),
+            (std::vector<TVisit>{{"MULTIPART/ENCRYPTED", "-", true, false},
+                                 {"text/plain", "MULTIPART/ENCRYPTED", true, true}}));
+}
+
+// A part's context is settled when the walk meets it: a hook that relabels
+// the part it visits changes neither what that part is in nor what its
+// children are.
+TEST(MimePartTree, WhatAHookChangesInItsPartIsNoPartOfAnyContext) {
+  TMimePart root;
+  root.AddSubPart()->AddSubPart();
+  std::vector<std::pair<bool, bool>> seen;
+  root.WalkPart([&seen](TMimePart& part, const TWalkContext& at) {
+    seen.emplace_back(at.Sealed, at.Delimited);
+    part.SetPrimary("multipart");
+    part.Secondary = "signed";
+  });
+  EXPECT_EQ(seen,
+            (std::vector<std::pair<bool, bool>>{{false, false}, {false, false}, {false, false}}));
 }
 
 TEST(MimePartTree, AssignSubPartsAppendsADeepCopy) {

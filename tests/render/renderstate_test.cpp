@@ -13,6 +13,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// A part met alone, as the root of a walk that seals nothing.
+constexpr TWalkContext kAlone{};
+
 const char* QUENDRIX_STDCALL NoTempFolder() {
   return nullptr;
 }
@@ -30,21 +33,21 @@ class RenderStateTest : public RenderTest {};
 TEST_F(RenderStateTest, SevenBitTextIsWrappedEscapedAndKeepsItsCharset) {
   auto part = Part("Content-Type: text/plain; charset=iso-8859-1; format=flowed\n\na < b & c\nd\n");
   TRenderState state(settings_);
-  state.ConvertTextPart(*part);
+  state.ConvertTextPart(*part, kAlone);
   EXPECT_TRUE(state.HasHtml);
   EXPECT_EQ(part->Headers.Lines(), Lines{"CONTENT-TYPE: text/html; charset=\"iso-8859-1\""});
   EXPECT_EQ(part->Secondary, "html");
   EXPECT_EQ(part->PartBody.Lines(),
             (Lines{"<HTML><BODY><PRE>", "a &lt; b &amp; c", "d", "</PRE></BODY></HTML>"}));
   // A converted part is HTML from now on: a second conversion does nothing.
-  state.ConvertTextPart(*part);
+  state.ConvertTextPart(*part, kAlone);
   EXPECT_EQ(part->PartBody.Count(), 4);
 }
 
 TEST_F(RenderStateTest, TextWithoutContentTypeGetsTheLineAppended) {
   auto part = Part("Content-Transfer-Encoding: 7bit\n\nhello\n");
   TRenderState state(settings_);
-  state.ConvertTextPart(*part);
+  state.ConvertTextPart(*part, kAlone);
   EXPECT_EQ(part->Headers.Lines(),
             (Lines{"Content-Transfer-Encoding: 7bit", "CONTENT-TYPE: text/html;"}));
 }
@@ -54,7 +57,7 @@ TEST_F(RenderStateTest, QuotedPrintableSoftBreakRunsIntoTheClosingText) {
       "Content-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: quoted-printable\n\n"
       "Hello =3Cb=3E world=\n");
   TRenderState state(settings_);
-  state.ConvertTextPart(*part);
+  state.ConvertTextPart(*part, kAlone);
   EXPECT_EQ(DecodeQuotedPrintable(part->PartBody.Text()),
             "<HTML><BODY><PRE>\r\nHello &lt;b&gt; world</PRE></BODY></HTML>\r\n");
 }
@@ -64,7 +67,7 @@ TEST_F(RenderStateTest, QuotedPrintableWithoutMarkupKeepsItsLines) {
       "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
       "caf=C3=A9 ol=\nd\n");
   TRenderState state(settings_);
-  state.ConvertTextPart(*part);
+  state.ConvertTextPart(*part, kAlone);
   EXPECT_EQ(part->PartBody.Count(), 4);
   EXPECT_EQ(part->PartBody[1], "caf=C3=A9 ol=");
   EXPECT_EQ(part->PartBody[2], "d");
@@ -74,7 +77,7 @@ TEST_F(RenderStateTest, Iso2022DoubleByteRunsAreNotEscaped) {
   // "$<" inside ESC $ B ... ESC ( B is half of a kanji, not a "<".
   auto part = Part("Content-Type: text/plain; charset=iso-2022-jp\n\n\x1B$B$3$<\x1B(B <x>\n");
   TRenderState state(settings_);
-  state.ConvertTextPart(*part);
+  state.ConvertTextPart(*part, kAlone);
   EXPECT_EQ(part->PartBody[1], "\x1B$B$3$<\x1B(B &lt;x&gt;");
 }
 
@@ -86,7 +89,7 @@ TEST_F(RenderStateTest, HtmlAndOtherPartsAreLeftAlone) {
     const TLineList headers = part->Headers;
     const TLineList body = part->PartBody;
     TRenderState state(settings_);
-    state.ConvertTextPart(*part);
+    state.ConvertTextPart(*part, kAlone);
     EXPECT_FALSE(state.HasHtml);
     EXPECT_EQ(part->Headers, headers);
     EXPECT_EQ(part->PartBody, body);
@@ -101,7 +104,7 @@ TEST_F(RenderStateTest, InsertHtmlGoesIntoTheFirstHtmlPartOnly) {
   auto second = Part("Content-Type: text/html\n\n<p>2</p>\n");
   TRenderState state(settings_);
   state.Html = "<IMG src=\"x\">\r\n";
-  for (TMimePart* part : {plain.get(), first.get(), second.get()}) state.InsertHtml(*part);
+  for (TMimePart* part : {plain.get(), first.get(), second.get()}) state.InsertHtml(*part, kAlone);
   EXPECT_TRUE(state.HtmlInserted);
   EXPECT_EQ(plain->PartBody.Lines(), Lines{"x"});
   EXPECT_EQ(DecodeQuotedPrintable(first->PartBody.Text()),
@@ -112,7 +115,7 @@ TEST_F(RenderStateTest, InsertHtmlGoesIntoTheFirstHtmlPartOnly) {
 TEST_F(RenderStateTest, UUHeaderSkipsExactlyThreeCharacters) {
   auto part = Part("Content-Type: text/plain\n\nbegin 0644 x.jpg\n#86)C\n`\nend\n");
   TRenderState state(settings_);
-  state.ScanUUBlocks(*part);
+  state.ScanUUBlocks(*part, kAlone);
   EXPECT_TRUE(state.ImagesFound);
   EXPECT_EQ(FolderEntries(), Lines{"4 x.jpg"});
   EXPECT_EQ(Picture("4 x.jpg"), "abc");
@@ -123,7 +126,7 @@ TEST_F(RenderStateTest, SentenceBeginningWithBeginHidesTheBlockAfterIt) {
   const std::string body = "Beginning of the story.\nbegin 644 hidden.gif\n#86)C\n`\nend\nafter\n";
   auto part = Part("Content-Type: text/plain\n\n" + body);
   TRenderState state(settings_);
-  state.ScanUUBlocks(*part);
+  state.ScanUUBlocks(*part, kAlone);
   EXPECT_FALSE(state.ImagesFound);
   EXPECT_TRUE(FolderEntries().empty());
   EXPECT_EQ(part->PartBody.Text(), TLineList(body).Text());
@@ -134,7 +137,7 @@ TEST_F(RenderStateTest, DataLineThatLostItsTrailingBlanksDecodesToFullLength) {
   // gone in transport.
   auto part = Part("Content-Type: text/plain\n\nbegin 644 zero.bmp\nM\n \nend\n");
   TRenderState state(settings_);
-  state.ScanUUBlocks(*part);
+  state.ScanUUBlocks(*part, kAlone);
   EXPECT_EQ(Picture("zero.bmp"), std::string(45, '\0'));
 }
 
@@ -144,7 +147,7 @@ TEST_F(RenderStateTest, UUFileThatCannotBeWrittenIsReportedAndTheScanGoesOn) {
       "Content-Type: text/plain\n\nbegin 644 a.gif\n#86)C\nend\nmid\n"
       "begin 644 b.gif\n#86)C\nend\n");
   TRenderState state(settings_);
-  state.ScanUUBlocks(*part);
+  state.ScanUUBlocks(*part, kAlone);
   EXPECT_EQ(messages_, (Lines{SaveFailedText, SaveFailedText}));
   EXPECT_FALSE(state.ImagesFound);
   EXPECT_NE(state.Html.find("a.gif"), std::string::npos);
@@ -156,7 +159,7 @@ TEST_F(RenderStateTest, UUScanFailureShowsItsMessageAndKeepsTheBody) {
   BeckyApi.BKA_GetTempFolder = &NoTempFolder;
   auto part = Part("Content-Type: text/plain\n\nbefore\nbegin 644 a.gif\n#86)C\nend\n");
   TRenderState state(settings_);
-  state.ScanUUBlocks(*part);
+  state.ScanUUBlocks(*part, kAlone);
   EXPECT_EQ(messages_, Lines{UUDecodeErrorText});
   EXPECT_EQ(part->PartBody.Count(), 4);
 }
@@ -170,7 +173,7 @@ TEST_F(RenderStateTest, InlineTextIsAnAttachmentCandidateNotScannedForUU) {
       "Content-Type: text/plain\nContent-Disposition: inline\n\n"
       "begin 644 a.gif\n#86)C\n`\nend\n");
   TRenderState state(settings_);
-  state.ExtractImages(*part);
+  state.ExtractImages(*part, kAlone);
   EXPECT_FALSE(state.ImagesFound);
   EXPECT_EQ(part->PartBody.Count(), 4);
   EXPECT_TRUE(host_.Calls.empty());
@@ -181,7 +184,7 @@ TEST_F(RenderStateTest, OctetStreamWithPictureNameIsAPicture) {
       "Content-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
       "X-Note: first\nContent-Disposition: attachment; FileName=\"photo.JPG\"\n\nYWJj\n");
   TRenderState state(settings_);
-  state.ExtractImages(*part);
+  state.ExtractImages(*part, kAlone);
   EXPECT_TRUE(state.ImagesFound);
   EXPECT_EQ(host_.Calls, (Lines{"MIMEHeader(photo.JPG)", "GetTempFolder"}));
   EXPECT_EQ(Picture("photo.JPG"), "abc");
@@ -189,7 +192,7 @@ TEST_F(RenderStateTest, OctetStreamWithPictureNameIsAPicture) {
   auto other = Part(
       "Content-Type: application/pdf\nContent-Disposition: attachment; "
       "filename=x.pdf\n\nx\n");
-  state.ExtractImages(*other);
+  state.ExtractImages(*other, kAlone);
   EXPECT_TRUE(state.ImagesFound);
 }
 
@@ -201,7 +204,7 @@ TEST_F(RenderStateTest, WrittenPictureKeepsItsBodyButNotItsDecodedCopy) {
       "Content-Type: image/gif; name=a.gif\nContent-Transfer-Encoding: base64\n"
       "Content-Disposition: attachment; filename=a.gif\n\nYWJj\n");
   TRenderState state(settings_);
-  state.ExtractImages(*part);
+  state.ExtractImages(*part, kAlone);
   EXPECT_EQ(Picture("a.gif"), "abc");
   EXPECT_EQ(part->DecodedLines.Size(), 0u);
   EXPECT_EQ(part->DecodedLines.Position(), 0u);
