@@ -70,6 +70,19 @@ struct DialogEvents {
 std::vector<int> DialogTabSequence(const DialogDescription& dialog);
 // How many group boxes enclose the control (0 for the dialog's own).
 int DialogDepth(const DialogDescription& dialog, int index);
+// The right edge (in the client area) up to which the control may grow so
+// that its caption fits: the nearest control of the same parent beside it on
+// the right, or the inside of its group box (or of the dialog, client_width
+// wide), less a margin. Never left of the control's own right edge.
+int DialogRoomRight(const DialogDescription& dialog, int index, int client_width);
+// How many pixels wider the dialog and its group boxes must grow so that
+// every caption fits its room; caption_widths holds what each control's
+// caption needs (0: nothing to fit). A caption that a neighbour stops is
+// not counted: growing the frame gives it no room.
+int DialogGrowthToFit(const DialogDescription& dialog, const std::vector<int>& caption_widths,
+                      int client_width);
+// The dialog with its outer width and every group box's grown by growth.
+DialogDescription DialogGrown(const DialogDescription& dialog, int growth);
 
 // Shows the dialog modally and returns once `finished` holds after an event.
 // False when it could not be shown at all (no window could be made); the
@@ -99,6 +112,9 @@ struct ShownControl {
   bool group_box = false;
   std::string font_name;
   int font_height = 0;
+  // The width its caption needs in its font (a check box's box included);
+  // 0 for controls whose text is no caption (edits).
+  int caption_width = 0;
 };
 
 struct ShownDialog {

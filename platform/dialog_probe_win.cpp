@@ -9,7 +9,8 @@ namespace quendrix::platform {
 
 namespace detail {
 extern const char kDialogClass[];
-}
+SIZE CaptionExtent(HWND window, const std::string& caption, bool check_box);
+}  // namespace detail
 
 namespace {
 
@@ -71,6 +72,9 @@ ShownControl Describe(HWND dialog, HWND child) {
   control.group_box = button && (style & BS_TYPEMASK) == BS_GROUPBOX;
   if (control.check_box) {
     control.checked = SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  if (lstrcmpiA(control.class_name.c_str(), "Static") == 0 || control.check_box) {
+    control.caption_width = detail::CaptionExtent(child, control.text, control.check_box).cx;
   }
   if (auto font = reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0))) {
     LOGFONTA logical{};

@@ -13,7 +13,24 @@ namespace quendrix::platform {
 
 namespace detail {
 extern const char kDialogClass[] = "QuendrixModalDialog";  // the probe finds us by it
+
+SIZE CaptionExtent(HWND window, const std::string& caption, bool check_box) {
+  SIZE size{};
+  HDC context = GetDC(window);
+  if (context == nullptr) return size;
+  const auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0));
+  const HGDIOBJ before = font != nullptr ? SelectObject(context, font) : nullptr;
+  GetTextExtentPoint32A(context, caption.c_str(), static_cast<int>(caption.size()), &size);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(context, &metrics);
+  if (before != nullptr) SelectObject(context, before);
+  ReleaseDC(window, context);
+  // The box, and a gap as wide as an average character after it.
+  if (check_box) size.cx += GetSystemMetrics(SM_CXMENUCHECK) + metrics.tmAveCharWidth;
+  size.cy = std::max<LONG>(size.cy, metrics.tmHeight);
+  return size;
 }
+}  // namespace detail
 
 namespace {
 
@@ -26,6 +43,7 @@ struct ShownWindow {
   std::vector<HWND> windows;  // by control index
   std::vector<HFONT> fonts;
   DialogDescription shown;  // what the windows show now
+  int growth = 0;           // how much wider than designed, so that captions fit
   bool done = false;
   bool applying = false;  // our own changes raise no events
   std::exception_ptr failure;
@@ -48,6 +66,68 @@ std::string WindowText(HWND window) {
   return text;
 }
 
+bool HasCaptionToFit(const DialogControl& control) {
+  return control.kind == DialogKind::DK_LABEL || control.kind == DialogKind::DK_CHECKBOX;
+}
+
+SIZE CaptionExtentOf(const ShownWindow& state, const DialogControl& control, int index) {
+  return detail::CaptionExtent(state.windows[static_cast<std::size_t>(index)], control.caption,
+                               control.kind == DialogKind::DK_CHECKBOX);
+}
+
+// A caption wider than its control would be cut off (a check box's) or
+// wrapped out of sight (a label's). So the control grows to the right into
+// the free room beside it, and a label down to its font's height, as a VCL
+// label sizes itself to its caption.
+void FitCaption(const ShownWindow& state, const DialogDescription& dialog, int index) {
+  const DialogControl& control = dialog.controls[static_cast<std::size_t>(index)];
+  if (!HasCaptionToFit(control)) return;
+  const SIZE needed = CaptionExtentOf(state, control, index);
+  RECT client{};
+  GetClientRect(state.dialog, &client);
+  const int room = DialogRoomRight(dialog, index, client.right) - control.bounds.left;
+  const DialogRect& design = control.bounds;
+  const int width = std::clamp<int>(needed.cx, design.width, room);
+  const bool label = control.kind == DialogKind::DK_LABEL;
+  const int height = label ? std::max<int>(needed.cy, design.height) : design.height;
+  if (width == design.width && height == design.height) return;
+  SetWindowPos(state.windows[static_cast<std::size_t>(index)], nullptr, 0, 0, width, height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The design's sizes suit the original system's fonts; other systems draw
+// the same font names wider. Where the frame is what cuts a caption off, the
+// dialog and its group boxes grow (never past the screen's width), and then
+// every caption is fitted.
+void LayOut(ShownWindow& state, const DialogDescription& dialog) {
+  std::vector<int> widths(dialog.controls.size(), 0);
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    const DialogControl& control = dialog.controls[i];
+    if (HasCaptionToFit(control))
+      widths[i] = CaptionExtentOf(state, control, static_cast<int>(i)).cx;
+  }
+  RECT client{};
+  GetClientRect(state.dialog, &client);
+  const int spare = std::max(0, GetSystemMetrics(SM_CXSCREEN) - dialog.bounds.width);
+  state.growth = std::clamp(DialogGrowthToFit(dialog, widths, client.right), 0, spare);
+  const DialogDescription grown = DialogGrown(dialog, state.growth);
+  if (state.growth > 0) {
+    RECT outer{};
+    GetWindowRect(state.dialog, &outer);
+    const int left = outer.left - (dialog.centred ? state.growth / 2 : 0);
+    SetWindowPos(state.dialog, nullptr, left, outer.top, grown.bounds.width,
+                 outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (std::size_t i = 0; i < grown.controls.size(); ++i) {
+      const DialogControl& control = grown.controls[i];
+      if (control.kind != DialogKind::DK_GROUPBOX) continue;
+      SetWindowPos(state.windows[i], nullptr, 0, 0, control.bounds.width, control.bounds.height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  for (std::size_t i = 0; i < grown.controls.size(); ++i)
+    FitCaption(state, grown, static_cast<int>(i));
+}
+
 void Apply(ShownWindow& state, const DialogDescription& now) {
   state.applying = true;
   if (now.caption != state.shown.caption) SetWindowTextA(state.dialog, now.caption.c_str());
@@ -65,6 +145,7 @@ void Apply(ShownWindow& state, const DialogDescription& now) {
       if (want.text != WindowText(window)) SetWindowTextA(window, want.text.c_str());
     } else if (want.caption != had.caption) {
       SetWindowTextA(window, want.caption.c_str());
+      FitCaption(state, DialogGrown(now, state.growth), static_cast<int>(i));
     }
   }
   state.shown = now;
@@ -188,7 +269,7 @@ ControlClass ClassOf(const DialogControl& control) {
     }
     case DialogKind::DK_LABEL:
     default:
-      return {"STATIC", SS_LEFT, 0};
+      return {"STATIC", SS_LEFTNOWORDWRAP, 0};  // one line, as a VCL label
   }
 }
 
@@ -238,6 +319,7 @@ bool CreateControls(ShownWindow& state, const DialogDescription& dialog) {
       SendMessageA(window, BM_SETCHECK, BST_CHECKED, 0);
     }
   }
+  LayOut(state, dialog);
   return true;
 }
 

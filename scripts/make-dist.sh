@@ -4,13 +4,15 @@
 set -eu
 dll="build/win32/quendrix.dll"
 [ -f "$dll" ] || { echo "make-dist.sh: $dll is missing (cmake --build --preset win32)" >&2; exit 1; }
-version="$(sed -n 's/.*PluginVersion\[\] = "\(.*\)";/\1/p' plugin/plugintexts.h)"
+version="$(sed -n 's/^#define QUENDRIX_VERSION_TEXT "\(.*\)"$/\1/p' plugin/version.h)"
 stage="build/dist/quendrix-$version"
 rm -rf "$stage" "build/dist/quendrix-$version-win32.zip"
 mkdir -p "$stage"
 cp "$dll" "$stage/quendrix.dll"
 # Symbols help nobody who installs it.
 i686-w64-mingw32-strip --strip-unneeded "$stage/quendrix.dll"
+# What Windows shows in its properties: the version, the description, the name.
+python3 scripts/check-dll-version.py i686-w64-mingw32-objdump "$stage/quendrix.dll"
 cp dist/Quendrix.htm dist/INSTALL.txt "$stage/"
 (cd build/dist && zip -q -r "quendrix-$version-win32.zip" "quendrix-$version")
 echo "build/dist/quendrix-$version-win32.zip:"

@@ -69,6 +69,68 @@ TEST(DialogTabSequence, GroupsBringTheirControlsRightAfterThem) {
   EXPECT_LE(DialogDepth(owner.dialog, 4), 5);  // bounded, not endless
 }
 
+// The settings dialog's layout in miniature: two labels on one row inside a
+// group box, a check box below them, a check box outside the group.
+TEST(DialogRoomRight, ACaptionGrowsUpToItsNeighbourOrItsFrame) {
+  DialogDescription dialog;
+  dialog.controls = {Control(DialogKind::DK_GROUPBOX, "Settings", -1, 0),
+                     Control(DialogKind::DK_LABEL, "%f -> File path", 0, -1),
+                     Control(DialogKind::DK_LABEL, "%n -> File name", 0, -1),
+                     Control(DialogKind::DK_CHECKBOX, "Delete UUEncode after shown", 0, 1),
+                     Control(DialogKind::DK_CHECKBOX, "Enable plugin", -1, 1),
+                     Control(DialogKind::DK_LABEL, "cramped", 0, -1)};
+  dialog.controls[0].bounds = {4, 32, 284, 367};
+  dialog.controls[1].bounds = {20, 231, 108, 15};
+  dialog.controls[2].bounds = {156, 231, 108, 15};
+  dialog.controls[3].bounds = {39, 370, 213, 17};
+  dialog.controls[4].bounds = {8, 7, 137, 17};
+  dialog.controls[5].bounds = {20, 100, 280, 15};  // already past the frame
+  const struct {
+    int index;
+    int right;
+  } cases[] = {
+      {1, 156 - 6},      // stops short of the label beside it
+      {2, 4 + 284 - 6},  // the last on its row reaches the group's frame
+      {3, 4 + 284 - 6},  // a row of its own
+      {4, 304 - 6},      // outside the group: the dialog's client area
+      {5, 20 + 280},     // never narrower than it was designed
+  };
+  for (const auto& c : cases) EXPECT_EQ(DialogRoomRight(dialog, c.index, 304), c.right) << c.index;
+  dialog.controls[4].parent = 9;  // a parent out of range counts as the dialog
+  EXPECT_EQ(DialogRoomRight(dialog, 4, 304), 304 - 6);
+}
+
+// Only a caption that the frame cuts off makes the dialog and its group
+// boxes grow: growing gives no room beside a neighbour.
+TEST(DialogGrowthToFit, TheFrameGrowsForTheWidestCaptionItStops) {
+  DialogDescription dialog;
+  dialog.bounds = {0, 0, 312, 478};
+  dialog.controls = {Control(DialogKind::DK_GROUPBOX, "Settings", -1, 0),
+                     Control(DialogKind::DK_LABEL, "%f -> File path", 0, -1),
+                     Control(DialogKind::DK_LABEL, "%n -> File name", 0, -1),
+                     Control(DialogKind::DK_CHECKBOX, "Delete UUEncode after shown", 0, 1)};
+  dialog.controls[0].bounds = {4, 32, 284, 367};
+  dialog.controls[1].bounds = {20, 231, 108, 15};
+  dialog.controls[2].bounds = {156, 231, 108, 15};
+  dialog.controls[3].bounds = {39, 370, 213, 17};
+  const struct {
+    std::vector<int> widths;
+    int growth;
+  } cases[] = {
+      {{0, 0, 0, 0}, 0},     {{0, 120, 120, 243}, 0},  // everything fits
+      {{0, 0, 0, 246}, 3},                             // the check box passes the frame by 3
+      {{0, 500, 0, 0}, 0},                             // the label beside stops it, not the frame
+      {{0, 0, 130, 250}, 7},                           // the widest shortfall counts
+      {{0, 0, 0}, 0},                                  // widths missing for the last controls
+  };
+  for (const auto& c : cases) EXPECT_EQ(DialogGrowthToFit(dialog, c.widths, 304), c.growth);
+  const DialogDescription grown = DialogGrown(dialog, 3);
+  EXPECT_EQ(grown.bounds.width, 315);
+  EXPECT_EQ(grown.controls[0].bounds, (DialogRect{4, 32, 287, 367}));
+  EXPECT_EQ(grown.controls[3].bounds, dialog.controls[3].bounds);
+  EXPECT_EQ(DialogRoomRight(grown, 3, 307), 4 + 287 - 6);
+}
+
 TEST(TextDialog, NumbersFollowTheTabOrderAndButtonsGoByName) {
   Owner owner;
   const std::string screen = owner.Run("2\n2\nclose\n");

@@ -82,9 +82,10 @@ TEST_F(WindowDialog, ShowsTheDesignAndOkSavesWhatWasClicked) {
     EXPECT_FALSE(shown.has_system_menu);
     EXPECT_FALSE(shown.has_minimize_box);
     EXPECT_FALSE(shown.has_maximize_box);
-    EXPECT_EQ(shown.bounds.width, 312);
+    // Wider than designed only as far as the captions need (below).
+    EXPECT_GE(shown.bounds.width, 312);
     EXPECT_EQ(shown.bounds.height, 478);
-    EXPECT_NEAR(shown.bounds.left, (shown.screen_width - 312) / 2, 1);
+    EXPECT_NEAR(shown.bounds.left, (shown.screen_width - shown.bounds.width) / 2, 1);
     EXPECT_NEAR(shown.bounds.top, (shown.screen_height - 478) / 2, 1);
     ASSERT_EQ(shown.controls.size(), 13u);
     // Tab stops come first, in tab order; the group box lies beneath the rest.
@@ -115,6 +116,21 @@ TEST_F(WindowDialog, ShowsTheDesignAndOkSavesWhatWasClicked) {
     EXPECT_EQ(uu->font_name, "Sans Serif");
     EXPECT_EQ(uu->font_height, -15);
     EXPECT_EQ(Find(shown, "OK")->bounds, (platform::DialogRect{125, 411, 75, 25}));
+    // Every label and check box shows its whole caption in the font this
+    // system gives "Sans Serif", and stays inside the group's frame, which
+    // grows with the dialog.
+    const auto* group = Find(shown, "Settings");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->bounds.width - 284, shown.bounds.width - 312);
+    for (const auto& control : shown.controls) {
+      if (control.caption_width == 0) continue;
+      EXPECT_LE(control.caption_width, control.bounds.width) << control.text;
+      if (control.bounds.top > group->bounds.top) {
+        EXPECT_LE(control.bounds.left + control.bounds.width,
+                  group->bounds.left + group->bounds.width)
+            << control.text;
+      }
+    }
 
     ASSERT_TRUE(platform::PressShownControl(Caption, "Show TIFF images (in test)"));
     ASSERT_TRUE(platform::PressShownControl(Caption, "Show UUEncoded images"));
