@@ -33,6 +33,15 @@ void Trace(const char* name) {
 #define BKA_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// Not the host API: the plug-in hands this the reason of each failure that it
+// reports with a fixed message (see platform.h). With --debug it is a line
+// on standard error.
+BKA_EXPORT void QUENDRIX_STDCALL QUENDRIX_Diagnostic(const char* text) {
+  if (!Host().debug) return;
+  std::fprintf(stderr, "debug: %s\n", text != nullptr ? text : "");
+  std::fflush(stderr);
+}
+
 BKA_EXPORT const char* QUENDRIX_STDCALL BKA_GetVersion() {
   Trace("BKA_GetVersion");
   return Host().version.c_str();

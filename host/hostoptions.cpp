@@ -25,6 +25,7 @@ bool SetFlag(const std::string& arg, HostOptions& options) {
   if (arg == "--menu") return options.menu = true;
   if (arg == "--close-messages") return options.close_messages = true;
   if (arg == "--trace-calls") return options.trace_calls = true;
+  if (arg == "--debug") return options.debug = true;
   return false;
 }
 
@@ -145,6 +146,9 @@ Options (a value may also follow '=': --out=FILE):
                        the open-mail callback.
   --trace-calls        Print each call of the plug-in into the host on
                        standard error: "call: BKA_GetSource".
+  --debug              Print on standard error why the plug-in failed where
+                       it shows only a fixed message: "debug: rendering a
+                       mail: cannot write the picture file ...".
   --close-messages     Test mode for setup: press OK in the settings dialog
                        as soon as it shows.
   --help               This text.

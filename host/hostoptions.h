@@ -21,6 +21,7 @@ struct HostOptions {
   bool same_folder = false;
   bool menu = false;
   bool trace_calls = false;
+  bool debug = false;
   bool close_messages = false;  // test mode: message boxes close themselves
 };
 

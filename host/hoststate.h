@@ -30,6 +30,7 @@ struct HostState {
   std::string folder = "C:\\Box\\Inbox\\";
   std::string mailbox = "C:\\Box\\";
   bool trace_calls = false;
+  bool debug = false;  // the plug-in's reasons for its failures go to standard error
 
   std::string mail_id;                    // the mail being shown; "0" also names it
   std::string mail_source;                // its bytes

@@ -108,6 +108,7 @@ void SetUpHost(const HostOptions& options) {
   HostState& host = Host();
   if (options.host_version) host.version = *options.host_version;
   host.trace_calls = options.trace_calls;
+  host.debug = options.debug;
   host.charset = options.charset ? *options.charset : GetIDFromCP(GetCurCP());
   if (options.same_folder) {
     host.folder = "C:\\Box\\";

@@ -53,6 +53,22 @@ std::string MessageTextToUtf8(const std::string& ansi_text);
 // text goes to standard error on POSIX and into a message box on Windows.
 inline constexpr const char* kMessageBoxHandlerName = "QUENDRIX_MessageBox";
 
+// --- Diagnostics --------------------------------------------------------
+// The reason a failure had, for whoever looks into it: the user sees only
+// the fixed text of a message box. On Windows it goes to the debugger
+// (OutputDebugStringA). A program that exports the handler
+//   extern "C" void QUENDRIX_Diagnostic(const char* text);
+// (stdcall on 32-bit Windows) gets it as well: the stand-in host shows it on
+// standard error under --debug. Elsewhere nothing shows it.
+void Diagnose(const std::string& text);
+// Diagnose for the failure being handled, as "doing: reason" (the reason is
+// what() of a std::exception). Only inside a catch block; never throws.
+void DiagnoseCurrentFailure(const char* doing) noexcept;
+// Tests replace where diagnostics go; an empty function restores it.
+using DiagnosticSink = std::function<void(const std::string& text)>;
+void SetDiagnosticSink(DiagnosticSink sink);
+inline constexpr const char* kDiagnosticHandlerName = "QUENDRIX_Diagnostic";
+
 // --- INI profile --------------------------------------------------------
 // Reads a key the way GetPrivateProfileStringA does: the default when the
 // file, section or key is missing; section and key names ignore ASCII case;

@@ -13,6 +13,7 @@ extern "C" void QUENDRIX_STDCALL RefreshMailCommand(BkWindow, std::intptr_t) {
   try {
     RefreshMail(&RenderMail);
   } catch (...) {
+    platform::DiagnoseCurrentFailure("RefreshMailCommand");
   }
 }
 

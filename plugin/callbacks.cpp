@@ -2,6 +2,7 @@
 // std::bad_alloc included: nothing may unwind into the host.
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "plugin/quendrix.h"
 #include "render/rendermail.h"
 
@@ -19,6 +20,7 @@ QUENDRIX_CALLBACK int QUENDRIX_STDCALL BKC_OnStart() {
   try {
     quendrix::StartPlugIn();
   } catch (...) {
+    quendrix::platform::DiagnoseCurrentFailure("BKC_OnStart");
   }
   return 0;
 }
@@ -27,6 +29,7 @@ QUENDRIX_CALLBACK int QUENDRIX_STDCALL BKC_OnExit() {
   try {
     quendrix::ExitPlugIn();
   } catch (...) {
+    quendrix::platform::DiagnoseCurrentFailure("BKC_OnExit");
   }
   return 0;
 }
@@ -35,6 +38,7 @@ QUENDRIX_CALLBACK int QUENDRIX_STDCALL BKC_OnMenuInit(BkWindow, BkMenu menu, int
   try {
     quendrix::InitMenu(menu, menu_type);
   } catch (...) {
+    quendrix::platform::DiagnoseCurrentFailure("BKC_OnMenuInit");
   }
   return 0;
 }
@@ -43,6 +47,7 @@ QUENDRIX_CALLBACK int QUENDRIX_STDCALL BKC_OnOpenMail(const char* mail_id) {
   try {
     quendrix::OpenMail(mail_id != nullptr ? mail_id : "", &quendrix::RenderMail);
   } catch (...) {
+    quendrix::platform::DiagnoseCurrentFailure("BKC_OnOpenMail");
   }
   return 0;
 }
@@ -51,6 +56,7 @@ QUENDRIX_CALLBACK int QUENDRIX_STDCALL BKC_OnPlugInSetup(BkWindow) {
   try {
     quendrix::SetupPlugIn();
   } catch (...) {
+    quendrix::platform::DiagnoseCurrentFailure("BKC_OnPlugInSetup");
   }
   return 1;
 }
@@ -59,6 +65,7 @@ QUENDRIX_CALLBACK int QUENDRIX_STDCALL BKC_OnPlugInInfo(char* record) {
   try {
     quendrix::WritePlugInInfo(record);
   } catch (...) {
+    quendrix::platform::DiagnoseCurrentFailure("BKC_OnPlugInInfo");
   }
   return 0;
 }

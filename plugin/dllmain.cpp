@@ -2,6 +2,7 @@
 // calls the exported DllMain right after loading, with the same reasons.
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "plugin/quendrix.h"
 
 namespace {
@@ -13,6 +14,7 @@ bool EnterModule(std::uint32_t reason) {
   try {
     return quendrix::AttachPlugIn();
   } catch (...) {
+    quendrix::platform::DiagnoseCurrentFailure("loading the plug-in");
     return false;
   }
 }

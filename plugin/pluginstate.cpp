@@ -50,6 +50,7 @@ void StartPlugIn() {
     BkSettingForm = owned.get();
     BkSettingForm->SetCaption(std::string("Quendrix ") + PluginVersion);
   } catch (...) {
+    platform::DiagnoseCurrentFailure("creating the settings form");
     BkSettingForm = owned.get();
     platform::ShowMessage(SettingFormErrorText);
   }

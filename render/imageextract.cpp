@@ -85,7 +85,7 @@ void TRenderState::ExtractImages(TMimePart& Sender, const TWalkContext& Context)
   }
   const std::string type_ext = ImageExtensionForType(image_type ? Sender.Secondary : "");
   const TPictureFile file = PlacePicture(name, type_ext, bytes);
-  if (!file.Saved) throw std::runtime_error("cannot write a picture file");
+  if (!file.Saved) throw std::runtime_error("cannot write the picture file " + file.Path);
   AppendSnippet(file);
   // Nothing later in the render reads a picture's bytes once they are on
   // disk (an HTML part is decoded afresh where the pictures' HTML goes in):

@@ -169,11 +169,13 @@ void RenderMail(std::string_view mail_id, const RenderSettings& settings) {
     try {
       Render(mail_id, settings, mess, state, blocks);
     } catch (...) {
+      platform::DiagnoseCurrentFailure("rendering a mail");
       platform::ShowMessage(RefreshErrorText);
     }
   } catch (...) {
     // Nothing may reach the host's call; a failure here is one of building
     // the render itself, before any host call.
+    platform::DiagnoseCurrentFailure("preparing a render");
   }
 }
 

@@ -48,6 +48,7 @@ void TRenderState::ScanUUBlocks(TMimePart& Part, const TWalkContext& Context) {
       Part.PartBody = std::move(kept);
     }
   } catch (...) {
+    platform::DiagnoseCurrentFailure("UU-decoding a picture");
     platform::ShowMessage(UUDecodeErrorText);
   }
 }

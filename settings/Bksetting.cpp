@@ -151,6 +151,7 @@ void TBkSettingForm::LoadSettings() {
     ShowPicCheckBoxClick();
     LoadTemplate();
   } catch (...) {
+    platform::DiagnoseCurrentFailure("loading the settings");
     platform::ShowMessage(FileErrorText);
   }
 }
@@ -181,6 +182,7 @@ void TBkSettingForm::SaveSettings() {
     }
     WriteKey(IniFileName(), "html", path);
   } catch (...) {
+    platform::DiagnoseCurrentFailure("saving the settings");
     platform::ShowMessage(FileErrorText);
   }
 }

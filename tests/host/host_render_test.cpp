@@ -71,7 +71,16 @@ TEST_F(HostTest, APictureThatCannotBeWrittenFailsTheMailWithItsMessage) {
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_TRUE(Contains(run.err, "message: Error in refresh mail!\n")) << run.err;
   EXPECT_TRUE(Contains(run.err, "failed: " + mail)) << run.err;
+  EXPECT_FALSE(Contains(run.err, "debug:")) << run.err;
   EXPECT_EQ(run.out, Read(mail));
+  // --debug tells why, before the fixed message.
+  const ProgramResult debug = Host({"--debug", "render", mail});
+  EXPECT_EQ(debug.status, 3) << debug.err;
+  const std::size_t reason =
+      debug.err.find("debug: rendering a mail: cannot write the picture file " + TempFolder() +
+                     kSeparator + "sunrise.png\n");
+  EXPECT_NE(reason, std::string::npos) << debug.err;
+  EXPECT_LT(reason, debug.err.find("message: Error in refresh mail!\n")) << debug.err;
 }
 
 TEST_F(HostTest, AMessageNeitherWaitsNorGetsLostWithOrWithoutADisplay) {

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,36 @@ TEST(Platform, MessageSinkReplacesTheMessageBox) {
   SetMessageSink(nullptr);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "Error in refresh mail!");
+}
+
+// The reason of the failure being handled, whatever was thrown; a sink that
+// fails in its turn loses the reason and nothing else.
+TEST(Platform, ADiagnosticKeepsTheReasonOfTheFailureInFlight) {
+  std::vector<std::string> seen;
+  SetDiagnosticSink([&](const std::string& text) { seen.push_back(text); });
+  try {
+    throw std::runtime_error("cannot write the picture file a.png");
+  } catch (...) {
+    DiagnoseCurrentFailure("rendering a mail");
+  }
+  try {
+    throw 42;
+  } catch (...) {
+    DiagnoseCurrentFailure("saving the settings");
+  }
+  DiagnoseCurrentFailure("nothing");
+  SetDiagnosticSink([](const std::string&) { throw std::bad_alloc(); });
+  try {
+    throw std::length_error("line of 1 GiB or more");
+  } catch (...) {
+    DiagnoseCurrentFailure("rendering a mail");
+  }
+  SetDiagnosticSink(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "rendering a mail: cannot write the picture file a.png",
+                      "saving the settings: a failure that gives no reason",
+                      "nothing: no failure is being handled",
+                  }));
 }
 
 TEST(Platform, WholeFilesKeepEveryByte) {

@@ -48,9 +48,11 @@ class RenderTest : public ::testing::Test {
         folder_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
     settings_.Template = DefaultTemplateText();
     platform::SetMessageSink([this](const std::string& text) { messages_.push_back(text); });
+    platform::SetDiagnosticSink([this](const std::string& text) { diagnostics_.push_back(text); });
   }
   void TearDown() override {
     platform::SetMessageSink(nullptr);
+    platform::SetDiagnosticSink(nullptr);
     EXPECT_TRUE(host_.Errors.empty()) << host_.Errors.front();
     EXPECT_TRUE(host_.Leaked().empty()) << host_.Leaked().front();
     // A test leaves nothing behind in the temporary folder.
@@ -115,6 +117,7 @@ class RenderTest : public ::testing::Test {
   FakeHost host_;
   RenderSettings settings_;
   std::vector<std::string> messages_;
+  std::vector<std::string> diagnostics_;  // the reasons behind the messages
 };
 
 // The header line of part that begins with name (any case), or "".

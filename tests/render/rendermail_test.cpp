@@ -214,6 +214,8 @@ TEST_F(RenderMailTest, WriteFailureShowsOneMessageAndGivesNothingBack) {
   host_.TempFolder = (base_ / "missing").string() + "/";
   Render("render-mixed-jpeg-attachment.eml");
   EXPECT_EQ(messages_, Calls{RefreshErrorText});
+  EXPECT_EQ(diagnostics_, Calls{"rendering a mail: cannot write the picture file " +
+                                host_.TempFolder + "photo.jpg"});
   EXPECT_TRUE(host_.SetSources.empty());
   EXPECT_EQ(host_.Calls,
             (Calls{"GetSource(42)", "MIMEHeader(photo.jpg)", "GetTempFolder", "Free(source)"}));
@@ -230,6 +232,8 @@ TEST_F(RenderMailTest, HostFailuresShowOneMessageAndFreeWhatWasHandedOut) {
   EXPECT_EQ(host_.Calls, (Calls{"GetSource(42)", "MIMEHeader(photo.jpg)", "GetTempFolder",
                                 "Alloc(30)", "Free(source)"}));
   EXPECT_EQ(messages_, (Calls{RefreshErrorText, RefreshErrorText}));
+  EXPECT_EQ(diagnostics_, (Calls{"rendering a mail: the host gave no source",
+                                 "rendering a mail: the host gave no block"}));
   EXPECT_TRUE(host_.SetSources.empty());
 }
 

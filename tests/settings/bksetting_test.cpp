@@ -275,6 +275,8 @@ TEST_F(BkSettings, AnIniThatCannotBeWrittenIsReportedAndNothingElseIsWritten) {
   form.OKButtonClick();
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], "\xCE\xC4\xBC\xFE\xB6\xC1\xD0\xB4\xB3\xF6\xB4\xED!");
+  EXPECT_EQ(diagnostics_,
+            std::vector<std::string>{"saving the settings: the INI file cannot be written"});
   EXPECT_TRUE(form.ShowPicCheckBox->Checked());  // the controls keep the user's values
 }
 
@@ -286,6 +288,8 @@ TEST_F(BkSettings, ATemplateThatCannotBeWrittenLeavesHtmlAsItWas) {
   form.OKButtonClick();
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], FileErrorText);
+  EXPECT_EQ(diagnostics_,
+            std::vector<std::string>{"saving the settings: the template file cannot be written"});
   EXPECT_EQ(Key("ConvertText"), "FALSE");  // written before the template failed
   EXPECT_EQ(Key("html"), Path("old.htm"));
 }
@@ -299,6 +303,8 @@ TEST_F(BkSettings, ATemplateThatCannotBeReadIsReportedAndTheSwitchesStay) {
   TBkSettingForm form(nullptr, Ini());
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], FileErrorText);
+  EXPECT_EQ(diagnostics_,
+            std::vector<std::string>{"loading the settings: the template file cannot be read"});
   EXPECT_FALSE(form.ShowPicCheckBox->Checked());
 }
 #endif

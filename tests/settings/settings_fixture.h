@@ -1,5 +1,5 @@
-// A private folder per test for INI and template files, and a message
-// catcher, shared by the settings tests.
+// A private folder per test for INI and template files, and a catcher of
+// messages and diagnostics, shared by the settings tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,9 +23,11 @@ class SettingsFolder : public ::testing::Test {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     platform::SetMessageSink([this](const std::string& text) { messages_.push_back(text); });
+    platform::SetDiagnosticSink([this](const std::string& text) { diagnostics_.push_back(text); });
   }
   void TearDown() override {
     platform::SetMessageSink(nullptr);
+    platform::SetDiagnosticSink(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
@@ -46,6 +48,7 @@ class SettingsFolder : public ::testing::Test {
 
   std::filesystem::path folder_;
   std::vector<std::string> messages_;
+  std::vector<std::string> diagnostics_;  // the reasons behind the messages
 };
 
 }  // namespace quendrix::testing_support
