@@ -111,8 +111,10 @@ class TMimePart {
   std::int32_t MaxLineLength = 78;
   std::int32_t SubLevel = 0;      // depth in the tree; the root is 0
   std::int32_t MaxSubLevel = -1;  // depth limit for decomposition; -1: none
-  // A line of the body, preamble or epilogue opened a UU-encoded file.
-  bool AttachInside() const { return attach_inside_; }
+  // A line of the body, preamble or epilogue read opened a UU-encoded file.
+  // Looked for at the first call, in the lines decomposition read, so that a
+  // part nobody asks about (a picture) is not read twice.
+  bool AttachInside() const;
 
   // Store the text and derive its code. SetPrimary("textual") gives MP_TEXT,
   // SetPrimary("") MP_BINARY; SetEncoding("x-uuencode"), "uuencode", "uue"
@@ -245,7 +247,6 @@ class TMimePart {
   int ReadPreamble(int x);
   int ReadBodyParts(int x, int depth, std::vector<Pending>& pending);
   void ReadRest(int x, int depth, std::vector<Pending>& pending);
-  void NoteUUcode(std::string_view line);
   struct Written;
   // Writes this part's own lines up to its children to out (ComposeParts).
   void ComposeHead(TLineList& out, Written& w) const;
@@ -291,7 +292,9 @@ class TMimePart {
   std::string primary_;
   std::string encoding_;
   std::string charset_;
-  bool attach_inside_ = false;
+  // AttachInside's answer; unknown until asked, for a part read.
+  enum class TAttach : std::uint8_t { AI_NO, AI_YES, AI_UNKNOWN };
+  mutable TAttach attach_inside_ = TAttach::AI_NO;
   // Empty lines the parent dropped from the end of Lines before this part
   // was decomposed: a multipart's child's, or an embedded message's.
   int empty_lines_after_ = 0;

@@ -1,9 +1,11 @@
 // TMimePart: decoding PartBody into DecodedLines and encoding it back
 // (RFC 2045 sections 6.7 and 6.8).
 #include <algorithm>
+#include <optional>
 
 #include "codec/velcode.h"
 #include "mime/mimepart.h"
+#include "platform/platform.h"
 #include "util/strutil.h"
 
 namespace quendrix {
@@ -41,31 +43,38 @@ std::string DecodeEachLine(const TLineList& lines, std::string (*decode)(std::st
   return out;
 }
 
-// DecodeBase64Body of the text form, read line by line where the lines
-// stand: the data ends at its padding.
-// The bytes go through a small buffer that stays in the cache and are
-// appended to a reserved string: a zero-filled string of the whole size
-// would cost one more pass over memory.
+// DecodeBase64Body of the text form, read where the lines stand: at once
+// where they stand back to back in the mail (the decoder skips the line
+// breaks between them as it skips every byte outside the alphabet), else
+// line by line. The data ends at its padding. The bytes go through a small
+// buffer that stays in the cache and are appended to a reserved string: a
+// zero-filled string of the whole size would cost one more pass over memory.
 void DecodeBase64Lines(const TLineList& lines, std::string& out) {
   constexpr std::size_t kStage = 4096;
   constexpr std::size_t kPiece = kStage / 3 * 4;  // decodes to at most kStage bytes
+  const std::optional<std::string_view> whole = lines.ContiguousText();
   const std::size_t breaks = 2 * static_cast<std::size_t>(lines.Count());
   out.clear();
-  out.reserve(Base64DecodedBound(lines.TextSize() - breaks));
+  out.reserve(Base64DecodedBound(whole ? whole->size() : lines.TextSize() - breaks));
+  platform::AdviseLargeBuffer(out.data(), out.capacity());
   char stage[2 * kStage];
   char* end = stage;
   TSextetState state;
   state.ends_at_padding = true;
-  for (std::string_view line : lines) {
-    if (state.ended) break;
-    while (!line.empty()) {
-      const std::string_view piece = line.substr(0, kPiece);
-      line.remove_prefix(piece.size());
+  auto decode = [&](std::string_view text) {
+    while (!text.empty() && !state.ended) {
+      const std::string_view piece = text.substr(0, kPiece);
+      text.remove_prefix(piece.size());
       end = DecodeBase64Piece(piece, state, end);
       if (end - stage < static_cast<std::ptrdiff_t>(kStage)) continue;
       out.append(stage, end);
       end = stage;
     }
+  };
+  if (whole) {
+    decode(*whole);
+  } else {
+    for (std::string_view line : lines) decode(line);
   }
   end = DecodeBase64End(state, end);
   out.append(stage, end);
@@ -142,7 +151,9 @@ void TMimePart::DecodePart(std::string storage) {
       decoded = DecodeQuotedPrintableLines(PartBody);
       break;
     case ME_BASE64:
-      DecodeBase64Lines(PartBody, decoded);
+      // The lines as read stand where the mail has them; the blanks at
+      // their ends are no digits either.
+      DecodeBase64Lines(BodyAsRead(), decoded);
       break;
     case ME_UU:
       decoded = DecodeUULines(PartBody);

@@ -30,6 +30,12 @@ std::string_view TrimRightView(std::string_view line) {
   return line.substr(0, size);
 }
 
+// line.starts_with(open) for an open that begins with "--": most lines
+// differ in their first byte, which is looked at before any call.
+bool OpensWith(std::string_view line, std::string_view open) {
+  return !line.empty() && line[0] == '-' && line.starts_with(open);
+}
+
 int SkipBlankLines(const TLineList& lines, int x) {
   while (x < lines.Count() && IsBlank(lines[x])) ++x;
   return x;
@@ -46,8 +52,14 @@ bool TMimePart::IsUUcode(std::string_view value) const {
   return !TrimView(value.substr(6)).empty();
 }
 
-void TMimePart::NoteUUcode(std::string_view line) {
-  if (!attach_inside_) attach_inside_ = IsUUcode(line);
+bool TMimePart::AttachInside() const {
+  if (attach_inside_ == TAttach::AI_UNKNOWN) {
+    auto opens = [this](std::string_view line) { return IsUUcode(line); };
+    const bool found = std::any_of(as_read_->pre_part.begin(), as_read_->pre_part.end(), opens) ||
+                       std::any_of(as_read_->part_body.begin(), as_read_->part_body.end(), opens);
+    attach_inside_ = found ? TAttach::AI_YES : TAttach::AI_NO;
+  }
+  return attach_inside_ == TAttach::AI_YES;
 }
 
 void TMimePart::DecomposeParts() {
@@ -82,6 +94,7 @@ void TMimePart::DecomposeOne(int depth, std::vector<Pending>& pending) {
   read->children = GetSubPartCount();
   reading_ = nullptr;
   as_read_ = std::move(read);
+  attach_inside_ = TAttach::AI_UNKNOWN;
 }
 
 int TMimePart::ReadHeaderBlock() {
@@ -108,10 +121,6 @@ int TMimePart::ReadPreamble(int x) {
   PrePart.AddRangeTrimmedRight(Lines, first, x);
   reading_->pre_first = reading_->head;
   reading_->pre_last = x;
-  for (std::string_view line : PrePart) {
-    if (attach_inside_) break;
-    NoteUUcode(line);
-  }
   return x < Lines.Count() ? x + 1 : x;
 }
 
@@ -128,7 +137,7 @@ int TMimePart::ReadBodyParts(int x, int depth, std::vector<Pending>& pending) {
     TLineList& lead = reading_->leads.emplace_back();
     if (x > 0 && Lines[x - 1].starts_with(open)) lead.AddRange(Lines, x - 1, x);
     const int first = x;
-    while (x < count && !Lines[x].starts_with(open)) ++x;
+    while (x < count && !OpensWith(Lines[x], open)) ++x;
     child->Lines.AddRange(Lines, first, x);
     StringsTrim(child->Lines);
     child->empty_lines_after_ = x - first - child->Lines.Count();
@@ -167,10 +176,6 @@ void TMimePart::ReadRest(int x, int depth, std::vector<Pending>& pending) {
     return;
   }
   PartBody.AddRangeTrimmedRight(Lines, x, Lines.Count());
-  for (std::string_view line : PartBody) {
-    if (attach_inside_) break;
-    NoteUUcode(line);
-  }
   StringsTrim(PartBody);
   reading_->raw_body.AddRange(Lines, x, x + PartBody.Count());
   reading_->raw_tail.AddRange(Lines, x + PartBody.Count(), Lines.Count());

@@ -83,7 +83,7 @@ void TMimePart::Clear() {
   PostPart.Clear();
   DecodedLines.Clear();
   ClearSubParts();
-  attach_inside_ = false;
+  attach_inside_ = TAttach::AI_NO;
   as_read_.reset();
   head_lines_.Clear();
   has_head_lines_ = false;

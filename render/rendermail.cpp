@@ -146,13 +146,17 @@ void Render(std::string_view mail_id, const RenderSettings& settings, TMimeMess&
   // source block is still freed last, after BKA_SetSource.
   TLineList lines = std::move(mess.Lines);
   mess.MessagePart.Clear();
+  mess.MessagePart.Lines.Clear();
   mess.Header.Clear();
   mess.Lines.Clear();
-  std::string text;
-  text.reserve(lines.TextSize());
-  platform::AdviseLargeBuffer(text.data(), text.capacity());
-  lines.AppendText(text);
+  // Nor are the new lines' entries: the text is made from the runs of bytes
+  // they stand for.
+  const TLineList::TTextRuns runs = lines.TextRuns();
   lines.Clear();
+  std::string text;
+  text.reserve(runs.size);
+  platform::AdviseLargeBuffer(text.data(), text.capacity());
+  runs.AppendTo(text);
   xface.Restore(text);
   BeckyApi.BKA_SetSource("TEMP", text.c_str());
 }

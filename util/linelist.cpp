@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/platform.h"
+
 namespace quendrix {
 
 namespace {
@@ -268,20 +270,59 @@ std::size_t TLineList::TextSize() const {
   return total;
 }
 
-// Reserved, then appended: a resize would zero every byte first. Lines
-// that follow one another in their buffer with CR LF between them, as the
-// untouched lines of a mail read from text do, go out as one piece.
-void TLineList::AppendText(std::string& out) const {
-  out.reserve(out.size() + TextSize());
-  const Entry* e = store_ ? store_->entries.data() + first_ : nullptr;
+// Lines that follow one another in their buffer with CR LF between them, as
+// the untouched lines of a mail read from text do, make one run.
+template <typename OnRun>
+void TLineList::ForEachRun(OnRun run) const {
+  if (!store_) return;
+  const Entry* e = store_->entries.data() + first_;
   const Entry* const end = e + count_;
   while (e != end) {
-    const char* const run = e->data;
+    const char* const start = e->data;
     while (e + 1 != end && e->CrLfFollows() && e[1].data == e->data + e->Size() + 2) ++e;
-    out.append(run, static_cast<std::size_t>(e->data + e->Size() - run));
-    out.append("\r\n", 2);
+    run(std::string_view(start, static_cast<std::size_t>(e->data + e->Size() - start)));
     ++e;
   }
+}
+
+// Reserved, then appended: a resize would zero every byte first.
+void TLineList::AppendText(std::string& out) const {
+  out.reserve(out.size() + TextSize());
+  ForEachRun([&out](std::string_view run) {
+    out.append(run);
+    out.append("\r\n", 2);
+  });
+}
+
+TLineList::TTextRuns TLineList::TextRuns() const {
+  TTextRuns text;
+  if (!store_) return text;
+  ForEachRun([&text](std::string_view run) {
+    text.runs.push_back(run);
+    text.size += run.size() + 2;
+  });
+  text.buffers = store_->foreign;
+  text.buffers.insert(text.buffers.end(), store_->own.begin(), store_->own.end());
+  return text;
+}
+
+void TLineList::TTextRuns::AppendTo(std::string& out) const {
+  out.reserve(out.size() + size);
+  for (const std::string_view run : runs) {
+    out.append(run);
+    out.append("\r\n", 2);
+  }
+}
+
+std::optional<std::string_view> TLineList::ContiguousText() const {
+  if (count_ == 0) return std::nullopt;
+  const Entry* e = store_->entries.data() + first_;
+  const Entry* const last = e + count_ - 1;
+  const char* const start = e->data;
+  for (; e != last; ++e) {
+    if (!e->CrLfFollows() || e[1].data != e->data + e->Size() + 2) return std::nullopt;
+  }
+  return std::string_view(start, static_cast<std::size_t>(last->data + last->Size() - start));
 }
 
 std::string TLineList::Text() const {
@@ -319,8 +360,10 @@ void TLineList::AddText(std::string_view text) {
 void TLineList::SplitInto(const Buffer& keep_alive, std::string_view text) {
   Store& store = Own();
   const std::size_t guess = store.entries.size() + text.size() / 40 + 1;
-  if (store.entries.capacity() < guess)
+  if (store.entries.capacity() < guess) {
     store.entries.reserve(std::max(guess, 2 * store.entries.size()));
+    platform::AdviseLargeBuffer(store.entries.data(), store.entries.capacity() * sizeof(Entry));
+  }
   if (keep_alive != nullptr) AddForeign(store, {keep_alive});
   const char* data = text.data();
   const std::size_t before = store.entries.size();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,23 @@ class TLineList {
   void AppendText(std::string& out) const;
   // The size of the text form in bytes.
   std::size_t TextSize() const;
+  // The bytes from the first line's start to the last line's end, when every
+  // line stands right after the one before in one buffer with CR LF between
+  // them, as the lines of a mail read from text do; empty otherwise, and for
+  // an empty list. A decoder that skips line breaks can read them at once.
+  std::optional<std::string_view> ContiguousText() const;
+
+  // The text form as runs of the buffers it is made of, each to be followed
+  // by CR LF, with those buffers kept alive: a caller can let the list go
+  // before it writes them, so that the entries are never alive beside the
+  // text written.
+  struct TTextRuns {
+    std::vector<std::string_view> runs;
+    std::vector<std::shared_ptr<const void>> buffers;
+    std::size_t size = 0;  // of the text form
+    void AppendTo(std::string& out) const;
+  };
+  TTextRuns TextRuns() const;
   // Replaces the list with the lines of text, split at CR LF, at a lone CR
   // and at a lone LF. A final line break adds no empty line:
   // "a\r\nb" and "a\r\nb\r\n" both give {"a", "b"}; "" gives {}.
@@ -184,6 +202,10 @@ class TLineList {
   // caller does).
   void SplitInto(const Buffer& keep_alive, std::string_view text);
   void InsertRange(int index, const TLineList& other, int first, int last);
+  // Calls run(bytes) for each run of lines that follow one another in
+  // their buffer with CR LF between them.
+  template <typename OnRun>
+  void ForEachRun(OnRun run) const;
 
   std::shared_ptr<Store> store_;
   std::size_t first_ = 0;

@@ -81,6 +81,36 @@ TEST(MimePartBody, DecodeByEncoding) {
   }
 }
 
+// A Base64 body read from a mail is decoded where its lines stand, at once
+// when they stand back to back with CR LF between them: the result is that
+// of its lines, whatever blanks end them and wherever its padding falls.
+TEST(MimePartBody, Base64BodiesReadFromAMailDecodeAsTheirLines) {
+  const Lines bodies[] = {
+      {"YWJj", "ZGVm"},
+      {"YWJj  ", "ZGVm\t", "Zw=="},
+      {"YQ==", "YWJj"},  // the data ends at the padding
+      {"YW", "=", "=", "YWJj"},
+      {"YW=", "Jj"},  // an "=" that closes no group
+      {"Y W J j", "*?-", "Z", "g"},
+      {std::string(20000, 'A') + "==", "QUFB"},
+  };
+  for (const Lines& body : bodies) {
+    TLineList lines;
+    for (const std::string& line : body) lines.Add(line);
+    const std::string want = DecodeBase64Body(lines.Text());
+    for (const char* brk : {"\r\n", "\n"}) {
+      std::string mail = std::string("Content-Type: image/gif") + brk +
+                         "Content-Transfer-Encoding: base64" + brk + brk;
+      for (const std::string& line : body) mail += line + brk;
+      TMimePart part;
+      part.Lines.SetTextView(mail);
+      part.DecomposeParts();
+      part.DecodePart();
+      EXPECT_EQ(part.DecodedLines.Bytes(), want) << body[0] << (brk[0] == '\r' ? " CRLF" : " LF");
+    }
+  }
+}
+
 TEST(MimePartBody, TextIsConvertedBetweenTheBodyAndTheTargetCharset) {
   TMimePart part;
   part.SetPrimary("text");

@@ -302,6 +302,26 @@ TEST(MimePartTree, UUTextSetsAttachInside) {
   EXPECT_TRUE(epilogue.AttachInside());
 }
 
+// AttachInside tells what decomposition read, also when it is first asked
+// after the body changed; a copy asks the same lines, and Clear forgets.
+TEST(MimePartTree, AttachInsideTellsWhatWasRead) {
+  TMimePart part;
+  part.Lines.SetText("Content-Type: text/plain\r\n\r\nhi\r\nbegin 644 a.gif\r\n");
+  part.DecomposeParts();
+  TMimePart copy;
+  copy.Assign(part);
+  part.PartBody.Clear();
+  EXPECT_TRUE(part.AttachInside());
+  EXPECT_TRUE(copy.AttachInside());
+  part.Clear();
+  EXPECT_FALSE(part.AttachInside());
+  TMimePart none;
+  none.Lines.SetText("Content-Type: text/plain\r\n\r\nbegin\r\nbegin  \r\n");
+  none.DecomposeParts();
+  none.PartBody.Add("begin 644 added.gif");
+  EXPECT_FALSE(none.AttachInside());
+}
+
 TEST(MimePartTree, IsUUcodeWantsBeginABlankAndMore) {
   const struct {
     const char* line;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "util/memstream.h"
@@ -195,6 +198,52 @@ TEST(LineList, TextOfAnUntouchedCrLfMailIsTheMail) {
   EXPECT_EQ(list.Text(), mail);
   EXPECT_EQ(middle.Text(), mail.substr(mail.find("line 100\r\n"),
                                        mail.find("line 4000\r\n") - mail.find("line 100\r\n")));
+}
+
+// Lines read back to back from a CR LF text are one range of it, whatever
+// range of them is taken; any other break, a changed line or lines taken
+// out give none.
+TEST(LineList, ContiguousTextIsTheRangeTheLinesStandIn) {
+  const std::string mail = "a\r\nbb \r\n\r\nc\r\nd\ne\r\n";
+  TLineList list;
+  list.SetTextView(mail);
+  const auto range = [&list](int first, int last) {
+    TLineList part;
+    part.AddRange(list, first, last);
+    return part.ContiguousText();
+  };
+  EXPECT_EQ(range(0, 4), std::optional<std::string_view>("a\r\nbb \r\n\r\nc"));
+  EXPECT_EQ(range(1, 3), std::optional<std::string_view>("bb \r\n"));
+  EXPECT_EQ(range(2, 3), std::optional<std::string_view>(""));
+  EXPECT_EQ(range(3, 5), std::optional<std::string_view>("c\r\nd"));
+  EXPECT_EQ(range(3, 6), std::nullopt);  // "d" LF "e"
+  EXPECT_EQ(TLineList().ContiguousText(), std::nullopt);
+  TLineList skipping;
+  skipping.AddRange(list, 0, 1);
+  skipping.AddRange(list, 2, 3);
+  EXPECT_EQ(skipping.ContiguousText(), std::nullopt);
+  TLineList changed = list;
+  changed.Set(1, "bb ");
+  EXPECT_EQ(changed.ContiguousText(), std::nullopt);
+}
+
+// The runs give the text form, and keep the lines' own bytes alive when the
+// list has gone.
+TEST(LineList, TextRunsOutliveTheList) {
+  const std::string mail = "a\r\nb\r\nc\nd\r\n";
+  auto list = std::make_unique<TLineList>();
+  list->SetTextView(mail);
+  list->Insert(1, std::string(2000, 'n'));
+  list->Add("added");
+  const std::string expected = list->Text();
+  const TLineList::TTextRuns runs = list->TextRuns();
+  list.reset();
+  std::string text = "head";
+  runs.AppendTo(text);
+  EXPECT_EQ(text, "head" + expected);
+  EXPECT_EQ(runs.size, expected.size());
+  EXPECT_EQ(runs.runs.size(), 5u);  // a, the new line, b, c and d, added
+  EXPECT_TRUE(TLineList().TextRuns().runs.empty());
 }
 
 // A view of a line stays good while the line is there, however often the
