@@ -1,6 +1,7 @@
 // The streaming 4-to-3 decoder, the 3-to-4 encoder, and Base64 (RFC 2045, 6.8).
 #include <cstdint>
 
+#include "codec/base64_blocks.h"
 #include "codec/velcode.h"
 
 namespace quendrix {
@@ -25,6 +26,7 @@ constexpr TByteMap WidenDecodeTable(const TDecodeTable& table) {
 struct TSextetAlphabet {
   static constexpr std::uint32_t kNoDigit = 0x80000000u;
   TByteMap map{};
+  bool standard = false;  // the Base64 alphabet itself: vector blocks apply
   std::array<std::uint32_t, 256> place[4]{};
 };
 
@@ -40,13 +42,18 @@ constexpr TSextetAlphabet MakeSextetAlphabet(const TByteMap& map) {
   return alphabet;
 }
 
-constexpr TSextetAlphabet kBase64 = MakeSextetAlphabet(WidenDecodeTable(DecodeTableBase64));
+constexpr TSextetAlphabet kBase64 = [] {
+  TSextetAlphabet alphabet = MakeSextetAlphabet(WidenDecodeTable(DecodeTableBase64));
+  alphabet.standard = true;
+  return alphabet;
+}();
 
 // Decodes clean groups of four digits from in[i] on while there are whole
 // ones; returns where it stopped.
 std::size_t DecodeCleanGroups(const TSextetAlphabet& alphabet, const unsigned char* in,
                               std::size_t i, std::size_t n, unsigned char*& dest) {
   const auto& p = alphabet.place;
+  if (alphabet.standard) i += DecodeBase64Blocks(in + i, n - i, dest);
   unsigned char* out = dest;
   for (; i + 4 <= n; i += 4) {
     const std::uint32_t group = p[0][in[i]] | p[1][in[i + 1]] | p[2][in[i + 2]] | p[3][in[i + 3]];

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "codec/base64_blocks.h"
 #include "tests/support/uu_lines.h"
 
 namespace quendrix {
@@ -241,6 +242,46 @@ TEST(VelcodeBase64, AgreesWithDecode4to3ExOnArbitraryBytes) {
   TDecodeTable none{};
   none.fill(64);
   EXPECT_EQ(Decode4to3Ex("YWJj", none), "");
+}
+
+// Vector blocks of 16 digits: every byte value in every place of a block
+// leaves it to the byte-wise decoder (Decode4to3Ex, which never takes the
+// vector path), and mixed texts of every length decode the same both ways.
+TEST(VelcodeBase64, VectorBlocksAgreeWithTheByteWiseDecoder) {
+  const std::string digits(TableBase64.substr(0, 64));
+  std::string clean;
+  for (int i = 0; i < 48; ++i) clean += digits[static_cast<std::size_t>(i * 37 % 64)];
+  for (int place = 0; place < 16; ++place) {
+    for (int b = 0; b < 256; ++b) {
+      std::string text = clean;
+      text[static_cast<std::size_t>(16 + place)] = static_cast<char>(b);
+      ASSERT_EQ(DecodeBase64(text), Decode4to3Ex(text, DecodeTableBase64)) << place << " " << b;
+    }
+  }
+  std::uint32_t seed = 1;
+  const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int length = 0; length < 400; ++length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+      const std::uint32_t r = next();
+      text += r % 23 == 0 ? "\r\n=\t-"[r % 5] : digits[r % 64];
+    }
+    ASSERT_EQ(DecodeBase64(text), Decode4to3Ex(text, DecodeTableBase64)) << text;
+  }
+}
+
+TEST(VelcodeBase64, VectorBlocksTakeWholeBlocksOfDigitsOnly) {
+  const std::string text =
+      "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZn"
+      "\r\nQUJD";
+  std::string out(64, '\0');
+  auto* dest = reinterpret_cast<unsigned char*>(out.data());
+  const std::size_t taken =
+      DecodeBase64Blocks(reinterpret_cast<const unsigned char*>(text.data()), text.size(), dest);
+  if (taken == 0) GTEST_SKIP() << "no vector instructions here";
+  EXPECT_EQ(taken, 32u);  // the third block holds the line break
+  out.resize(static_cast<std::size_t>(dest - reinterpret_cast<unsigned char*>(out.data())));
+  EXPECT_EQ(out, "ABCDEFGHIJKLMNOPQRSTUVWX");
 }
 
 // --- The 4-to-3 coders --------------------------------------------------------------
