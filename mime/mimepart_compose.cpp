@@ -28,8 +28,10 @@ std::size_t FoldCut(std::string_view rest, int max_line_length) {
 }  // namespace
 
 void AppendFoldedHeader(std::string_view header, int max_line_length, TLineList& out) {
-  // A header that holds line breaks was folded by whoever wrote it.
-  if (header.find_first_of("\r\n") != std::string_view::npos) {
+  // A header that holds line breaks was folded by whoever wrote it. Two
+  // searches for one byte each: find_first_of looks up every byte of the
+  // header in the set, one call a byte.
+  if (header.find('\n') != std::string_view::npos || header.find('\r') != std::string_view::npos) {
     out.AddText(header);
     return;
   }
