@@ -10,7 +10,7 @@
 JOBS ?= $(shell nproc)
 SAMPLES = samples/multipart-two-picture-attachments.eml samples/plain-text-uu-gif.eml
 
-.PHONY: test check deps linux asan win64 win32 crosscheck demo dist bench fuzz differential format clean
+.PHONY: test check deps linux asan win64 win32 crosscheck demo dist bench fuzz differential bless format clean
 
 # The Linux tests run last so their summary closes the output.
 test: deps win32 win64 asan crosscheck linux
@@ -98,6 +98,14 @@ differential:
 	cmake --build --preset linux -j $(JOBS)
 	QUENDRIX_DIFF_MAILS=$(DIFF_MAILS) QUENDRIX_DIFF_SEED=$(DIFF_SEED) \
 	  ctest --preset linux -R differential_render --timeout 86400
+
+# Writes the golden renders (tests/render/golden/) anew from what the Linux
+# build renders, after a change that means to change the plug-in's output;
+# review their diff like code.
+bless:
+	cmake --preset linux
+	cmake --build --preset linux -j $(JOBS) --target render_tests
+	QUENDRIX_BLESS=1 build/linux/tests/render/render_tests --gtest_filter='*GoldenRender*'
 
 format:
 	find util codec mime render settings hostapi plugin platform host tests bench fuzz \

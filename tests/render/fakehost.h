@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/mimeinln.h"
+#include "codec/velchar.h"
 #include "hostapi/beckyapi.h"
 
 namespace quendrix::testing {
@@ -25,8 +27,10 @@ class FakeHost {
   std::string TempFolder;
   std::string Charset = "ISO-2022-JP";
   // BKA_MIMEHeader answers: decoded text per raw value; a value not listed
-  // comes back as it is.
+  // comes back as it is, or with DecodeWords its encoded words decoded into
+  // the ANSI code page, as the stand-in host does.
   std::map<std::string, std::string> Decoded;
+  bool DecodeWords = false;
 
   // What the host saw: one entry per call, e.g. "GetSource(42)",
   // "Free(source)". Errors are frees of unknown or freed blocks.
@@ -91,7 +95,11 @@ class FakeHost {
     host.Calls.push_back("MIMEHeader(" + std::string(text) + ")");
     if (charset != nullptr || size != 0 || header != 0) host.Errors.push_back("MIMEHeader args");
     const auto found = host.Decoded.find(text);
-    host.answer_ = found == host.Decoded.end() ? std::string(text) : found->second;
+    if (found != host.Decoded.end()) {
+      host.answer_ = found->second;
+    } else {
+      host.answer_ = host.DecodeWords ? InlineDecode(text, GetCurCP()) : std::string(text);
+    }
     return host.answer_.data();
   }
   static void* QUENDRIX_STDCALL Alloc(std::uint32_t size) {
