@@ -84,8 +84,8 @@ TEST_F(HostMboxTest, EachMailReachesThePlugInUnquoted) {
 // "From  : John Doe <...>" is a header field with blanks before its colon,
 // not an envelope: the file is one mail, rendered, its first line kept.
 TEST_F(HostMboxTest, AFromFieldWithBlanksBeforeItsColonIsAMail) {
-  const std::string mail = Read(Sample("from-header-with-blanks-taken-for-mbox.eml"));
-  const ProgramResult run = Host({"render", Sample("from-header-with-blanks-taken-for-mbox.eml")});
+  const std::string mail = Read(Sample("from-header-with-blanks-is-a-mail.eml"));
+  const ProgramResult run = Host({"render", Sample("from-header-with-blanks-is-a-mail.eml")});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.err, "rendered: ")) << run.err;
   EXPECT_EQ(run.out.rfind("From  : John Doe <jdoe@machine.example>\r\n", 0), 0u) << run.out;
@@ -98,7 +98,7 @@ TEST_F(HostMboxTest, AFromFieldWithBlanksBeforeItsColonIsAMail) {
 // "From  :" field stays in it.
 TEST_F(HostMboxTest, AnArchiveAfterAByteOrderMarkIsRenderedAndKeepsTheMark) {
   const std::string box =
-      Sample(std::string("archives") + kSeparator + "bom-before-mbox-envelope-refused.mbox");
+      Sample(std::string("archives") + kSeparator + "bom-before-mbox-envelope-rendered.mbox");
   const ProgramResult run = Host({"--out", Work("out.mbox"), "render", box});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.err, "rendered: " + box + "#1\nrendered: " + box + "#2\n")) << run.err;

@@ -174,7 +174,7 @@ class EastAsianTextTest : public RenderTest {};
 // as ISO-2022-JP knows no such escape and reads the bytes after it as ASCII:
 // they were left unescaped as "double-byte", and the script ran.
 TEST_F(EastAsianTextTest, Iso2022JpSetsBrowsersDoNotKnowAreEscaped) {
-  Render("render-iso2022jp-gb-designation-unescapes-script.eml");
+  Render("render-iso2022jp-gb-designation-script-escaped.eml");
   const auto mess = Result();
   const TMimePart& text = *mess->MessagePart.GetSubPart(0);
   EXPECT_EQ(text.PartBody.Lines(), (std::vector<std::string>{

@@ -67,7 +67,7 @@ TEST_F(HostilePicturesTest, LongEightBitNamesTwiceEnd) {
   host_.TempFolder =
       folder_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
   ASSERT_LT(host_.TempFolder.size(), 60u);
-  Render("render-long-8bit-names-never-end.eml");
+  Render("render-long-8bit-names-fill-the-limit.eml");
   const Names files = FolderEntries();
   std::map<std::string, std::string> bytes_of;
   for (const std::string& file : files) bytes_of[file] = Picture(file);

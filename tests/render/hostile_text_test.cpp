@@ -39,7 +39,7 @@ class HostileTextTest : public RenderTest {
 };
 
 TEST_F(HostileTextTest, ControlBytesOutsideIso2022DoNotStopTheEscape) {
-  Render("render-control-byte-unescapes-script.eml");
+  Render("render-control-byte-script-stays-escaped.eml");
   const auto mess = Result();
   const auto texts = TextParts(*mess);
   ASSERT_EQ(texts.size(), 3u);
@@ -51,7 +51,7 @@ TEST_F(HostileTextTest, ControlBytesOutsideIso2022DoNotStopTheEscape) {
 
 // ESC $ ) C only names the Korean set: the text is ASCII until SO.
 TEST_F(HostileTextTest, Iso2022KrRunsAreOnlyShiftedOnes) {
-  Render("render-iso2022kr-designation-unescapes-script.eml");
+  Render("render-iso2022kr-designation-script-escaped.eml");
   const auto mess = Result();
   const auto texts = TextParts(*mess);
   ASSERT_EQ(texts.size(), 1u);
@@ -80,7 +80,7 @@ TEST_F(HostileTextTest, Utf7MarkupIsEscapedAndKeepsItsCharset) {
 
 // The wrappers of a UCS-2 text are UCS-2 too, so the text stays aligned.
 TEST_F(HostileTextTest, Ucs2TextIsWrappedInUcs2) {
-  Render("render-ucs2-wrappers-misaligned.eml");
+  Render("render-ucs2-text-wrapped-in-ucs2.eml");
   const auto mess = Result();
   const auto texts = TextParts(*mess);
   ASSERT_EQ(texts.size(), 1u);
@@ -119,7 +119,7 @@ TEST_F(HostileTextTest, UuEncodedTextIsEscapedAsBase64) {
 // a Content-Type line the reader did not take (malformed, or a second one)
 // gave a viewer UTF-7 for text escaped as ASCII. Found by the render fuzzer.
 TEST_F(HostileTextTest, TheLabelNamesTheCharsetTheTextWasEscapedIn) {
-  Render("render-stray-content-type-relabels-utf7.eml");
+  Render("render-stray-content-type-keeps-escaped-charset.eml");
   const auto mess = Result();
   const auto texts = TextParts(*mess);
   ASSERT_EQ(texts.size(), 2u);

@@ -113,7 +113,7 @@ std::vector<std::string> NotRewritten(const std::vector<std::string>& lines, boo
 // field the render rewrites, a stray control byte, a line without a colon.
 // Where the root is wrapped, the whole header as read heads the wrapped part.
 TEST_F(RenderAsReadTest, EveryTopHeaderLineComesBackAsItCame) {
-  const std::string mail = ReadSample("top-header-duplicate-and-stray-lines-dropped.eml");
+  const std::string mail = ReadSample("top-header-duplicate-and-stray-lines-kept.eml");
   const std::vector<std::string> source = HeaderBlock(mail);
   ASSERT_EQ(source.size(), 15u);
   for (const bool alternative : {false, true}) {
@@ -219,7 +219,7 @@ TEST_F(RenderAsReadTest, AnRfc2231NameWinsOverThePlainOneBesideIt) {
 
 // A camera's name in plain form, the sender's own in the form of RFC 2231.
 TEST_F(RenderAsReadTest, TheRfc2231NameOfTheFixtureNamesThePicture) {
-  RenderText(ReadSample("rfc2231-name-loses-to-plain-filename.eml"));
+  RenderText(ReadSample("rfc2231-name-beats-plain-filename.eml"));
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"harbour at dusk.jpg"});
   EXPECT_TRUE(Picture("harbour at dusk.jpg") == ReadSample("pictures/harbour.jpg"));
 }
@@ -228,7 +228,7 @@ TEST_F(RenderAsReadTest, TheRfc2231NameOfTheFixtureNamesThePicture) {
 // an empty line, which the picture file holds like every other. The line
 // break before the delimiter is the delimiter's.
 TEST_F(RenderAsReadTest, AnEmptyFirstBodyLineReachesThePictureFile) {
-  const std::string mail = ReadSample("binhex-png-loses-first-empty-line.eml");
+  const std::string mail = ReadSample("binhex-picture-keeps-first-empty-line.eml");
   const std::string head = "filename=\"beach.png\"\r\n\r\n";
   const std::size_t start = mail.find(head) + head.size();
   const std::string body = mail.substr(start, mail.find("\r\n--hqx--") - start);

@@ -348,7 +348,7 @@ TEST_F(RenderMailTest, EightBitNameIsAnsiInTheSnippetAndReadableOnDisk) {
 // image/x-jpeg and image/x-tiff: the names say their own types, so the JPEG
 // is no ".png" and the TIFF gets its snippet but no file.
 TEST_F(RenderMailTest, TypeAliasesGiveTheirOwnExtensions) {
-  Render("x-jpeg-picture-saved-as-png.eml");
+  Render("x-jpeg-and-x-tiff-pictures-keep-their-types.eml");
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   EXPECT_EQ(FolderEntries(), Calls{"photo.jpg"});
   EXPECT_TRUE(Picture("photo.jpg") == ReadSample("pictures/harbour.jpg"));

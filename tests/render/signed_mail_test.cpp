@@ -277,8 +277,8 @@ TEST_F(SignedMailTest, TheSignedFixturesStillVerifyAfterARender) {
     const char* sample;
     std::vector<std::string> pictures;
   } cases[] = {
-      {"smime-signed-text-converted-signature-broken.eml", {"checker.gif", "logo.gif"}},
-      {"smime-signed-html-gets-snippet-signature-broken.eml", {"logo.gif"}},
+      {"smime-signed-text-with-uu-picture-still-verifies.eml", {"checker.gif", "logo.gif"}},
+      {"smime-signed-html-with-picture-still-verifies.eml", {"logo.gif"}},
   };
   for (const auto& c : cases) {
     const std::string mail = ReadSample(c.sample);

@@ -71,7 +71,7 @@ TEST_F(UUFormsTest, EveryLineLengthAndFormDecodesInAPartUnderEveryNameAndInText)
 
 // Parts sent as "uuencode" and "UUE": their files held the "begin 644" text.
 TEST_F(UUFormsTest, UUAttachmentsUnderOtherNamesAreDecoded) {
-  Render("uuencode-attachments-saved-as-raw-text.eml");
+  Render("uuencode-and-uue-attachments-decoded.eml");
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"checker.gif", "logo.gif"}));
   EXPECT_EQ(Picture("logo.gif"), ReadSample("pictures/logo.gif"));
@@ -101,7 +101,7 @@ TEST_F(UUFormsTest, LastLinesThatOpenWithEndAreData) {
 // A black picture whose lines of zero bytes are "M" alone once a list
 // trimmed their blanks: every one of them is 45 bytes of the picture.
 TEST_F(UUFormsTest, ZeroLinesThatLostTheirBlanksKeepTheirBytes) {
-  Render("x-uuencode-zero-lines-trimmed-picture-short.eml");
+  Render("x-uuencode-trimmed-zero-lines-keep-their-bytes.eml");
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"night.bmp"});
   EXPECT_EQ(Picture("night.bmp"), ReadSample("pictures/night.bmp"));
