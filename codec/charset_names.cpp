@@ -191,6 +191,8 @@ TMimeChar MimeCharOfCodePage(std::uint32_t code_page) {
       return CP949;
     case 950:
       return CP950;
+    case 65001:
+      return UTF_8;  // Windows's "UTF-8 for worldwide language support"
     default:
       return CP1252;  // 1252 and all others
   }

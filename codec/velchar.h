@@ -198,6 +198,12 @@ std::string UTF7toUCS2(std::string_view value);
 // and "-" (always written). An incomplete trailing unit is dropped.
 std::string UCS2toUTF7(std::string_view value);
 
+// The length of the well-formed UTF-8 sequence at text[at] (1 to 4), or 0
+// when there is none: the second byte's range rules out overlong forms,
+// surrogates and values above U+10FFFF, as RFC 3629's table does.
+//   Utf8SequenceLength("\xC3\xA9", 0) == 2; Utf8SequenceLength("\xC0\xA9", 0) == 0
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
+
 // --- East Asian text, character by character ---------------------------------
 
 // Whether value is one of the East Asian sets, CP932 to CP949.
@@ -283,7 +289,7 @@ std::string GetIDFromCP(TMimeChar value);
 
 // The set of a Windows ANSI code page number: 1250, 1251, 1253 ... 1258 give
 // CP1250, CP1251, CP1253 ... CP1258; 932, 936, 949 and 950 give CP932,
-// CP936, CP949 and CP950; every other number gives CP1252.
+// CP936, CP949 and CP950; 65001 gives UTF_8; every other number gives CP1252.
 TMimeChar MimeCharOfCodePage(std::uint32_t code_page);
 
 // The set of the system's ANSI code page (MimeCharOfCodePage of it).

@@ -1,6 +1,7 @@
 #include "host/hostoptions.h"
 
 #include <map>
+#include <optional>
 
 namespace quendrix::host {
 
@@ -25,8 +26,14 @@ bool SetFlag(const std::string& arg, HostOptions& options) {
   if (arg == "--menu") return options.menu = true;
   if (arg == "--close-messages") return options.close_messages = true;
   if (arg == "--trace-calls") return options.trace_calls = true;
+  if (arg == "-q" || arg == "--quiet") return options.quiet = true;
   if (arg == "--debug") return options.debug = true;
   return false;
+}
+
+// The short forms of value options: "-o FILE", "-oFILE".
+const char* LongFormOf(const std::string& arg) {
+  return arg.rfind("-o", 0) == 0 ? "--out" : nullptr;
 }
 
 bool SetCommand(const std::string& word, HostOptions& options, std::string& error) {
@@ -45,6 +52,40 @@ bool SetCommand(const std::string& word, HostOptions& options, std::string& erro
 
 }  // namespace
 
+namespace {
+
+// Takes the value option at args[i] (moving i past its value); false with
+// the error when it has none. Other arguments are left: false, no error.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, HostOptions& options,
+               std::string& error) {
+  std::string name = args[i];
+  std::optional<std::string> value;
+  if (const char* long_form = LongFormOf(name); long_form != nullptr && name.size() > 2) {
+    value = name.substr(2);
+    name = long_form;
+  } else if (long_form != nullptr) {
+    name = long_form;
+  } else if (const std::size_t equals = name.find('=');
+             name.rfind("--", 0) == 0 && equals != std::string::npos) {
+    value = name.substr(equals + 1);
+    name.resize(equals);
+    if (value->empty()) value.reset();
+    if (ValueOptions().count(name) != 0 && !value) {
+      error = name + " needs a value";
+      return false;
+    }
+  }
+  if (ValueOptions().count(name) == 0) return false;
+  if (!value && i + 1 >= args.size()) {
+    error = name + " needs a value";
+    return false;
+  }
+  options.*ValueOptions().at(name) = value ? *value : args[++i];
+  return true;
+}
+
+}  // namespace
+
 bool ParseCommandLine(const std::vector<std::string>& args, HostOptions& options,
                       std::string& error) {
   bool have_command = false;
@@ -56,21 +97,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
     } else if (!only_operands && (arg == "--help" || arg == "-h")) {
       options.command = HostCommand::HC_HELP;
       return true;
-    } else if (!only_operands && ValueOptions().count(arg) != 0) {
-      if (i + 1 >= args.size()) {
-        error = arg + " needs a value";
-        return false;
-      }
-      options.*ValueOptions().at(arg) = args[++i];
-    } else if (!only_operands && arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos &&
-               ValueOptions().count(arg.substr(0, arg.find('='))) != 0) {
-      const std::size_t equals = arg.find('=');
-      if (equals + 1 == arg.size()) {
-        error = arg.substr(0, equals) + " needs a value";
-        return false;
-      }
-      options.*ValueOptions().at(arg.substr(0, equals)) = arg.substr(equals + 1);
+    } else if (!only_operands && arg == "--version") {
+      options.command = HostCommand::HC_VERSION;
+      have_command = true;
     } else if (!only_operands && arg.size() > 1 && arg[0] == '-') {
+      if (TakeValue(args, i, options, error)) continue;
+      if (!error.empty()) return false;
       if (!SetFlag(arg, options)) {
         error = "unknown option " + arg;
         return false;
@@ -89,89 +121,99 @@ bool ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
     error = "no command given (render, info or setup)";
     return false;
   }
-  if (options.command == HostCommand::HC_RENDER && options.mails.empty()) {
-    error = "render needs at least one MAIL";
-    return false;
-  }
   return true;
 }
 
 std::string HelpText(const HelpDefaults& defaults) {
-  return R"(Usage: quendrix-host [OPTIONS] COMMAND [MAIL...]
+  return R"(Usage: quendrix-host [OPTIONS] render [MAIL...]
+       quendrix-host [OPTIONS] info | setup
+       quendrix-host --help | --version
 
-A stand-in mail host: it loads the Quendrix plug-in module, starts it, builds
-its menu (type code 3), then runs the command.
+Runs the Quendrix plug-in the way the mail program does, from the command
+line: it opens mails in the plug-in, which writes their pictures to a
+folder and gives each mail back with the pictures shown in it.
 
 Commands:
-  render MAIL...   Open each mail in the plug-in (BKC_OnOpenMail) and keep
-                   the source it hands back. A MAIL may be a folder: its
-                   files are taken recursively, in name order (a folder
-                   reached twice through links is taken once). A file that
-                   starts with an mbox envelope line ("From ", a sender and
-                   a date) is an mbox archive: each mail in it is rendered.
-                   "-" reads one mail from standard input.
-  info             Print the plug-in's name, vendor, version, description
-                   and the menu item it registered.
-  setup            Show the plug-in's settings dialog (BKC_OnPlugInSetup).
+  render MAIL...   Opens each mail in the plug-in and writes what it gives
+                   back. A MAIL may be a file, a folder (its files, in name
+                   order, sub-folders included), an mbox archive (each of
+                   its mails), or "-" for standard input, which is also
+                   read when no MAIL is given and it is not a terminal.
+  info             The plug-in's name, version and menu item.
+  setup            The plug-in's settings (on a terminal: a text form).
 
-Options (a value may also follow '=': --out=FILE):
-  --out PATH           Where the rendered source goes: a file for one mail
-                       (default: standard output), a folder for several or
-                       when PATH ends in a separator. In the folder each
-                       mail keeps its path below the folder it was found in;
-                       a name already written in this run gets a "2-" (and so
-                       on) in front. An mbox archive gives an mbox of its
-                       rendered mails, envelope lines kept. A mail left
-                       unchanged is written as it was. Each file is written
-                       beside its place and renamed over it, so a failure
-                       leaves what was there. Missing folders are made.
-  --preview PATH       Also write an HTML page per mail showing From, To,
-                       Subject, Date and the HTML part(s) with their
-                       pictures: a file for one mail, a folder for several.
-  --temp DIR           The host's temporary folder, where the pictures go.
-                       Default: )" +
+Options (a value may also follow '=': --out=FILE, or a short option: -oFILE):
+  -o, --out PATH       Where the mails go. Default: standard output for one
+                       mail. A file for one mail or archive; a folder for
+                       several, or when PATH ends in "/": there each mail
+                       keeps its path below the folder it came from, and a
+                       name written before in the same run gets "2-" and so
+                       on in front. A file is written under a hidden name
+                       beside it and renamed over it at the end, so a failure
+                       leaves what was there. A symbolic link keeps pointing
+                       where it did; the file it leads to is written. A
+                       device, named pipe or socket (/dev/stdout, a FIFO) is
+                       written straight into and never replaced. Missing
+                       folders are made.
+  --preview PATH       Also write a page per mail showing it as a mail program
+                       would: a file for one mail, a folder for several (the
+                       host says so when PATH does not end in "/"). The
+                       mails of an archive get ARCHIVE-1.html, -2 ...
+  --temp DIR           Where the pictures go. Default: )" +
          defaults.temp_folder + R"(
-                       (from TMPDIR; on Windows from TMP or TEMP). On POSIX
-                       systems it is made private to you when missing, and
-                       refused when it is not yours or others can write in it.
-  --plugin PATH        The module to load. Default: the one beside the host,
+                       ()" + defaults.temp_folder_rule +
+         R"(), made when missing and
+                       refused when it is not yours alone. A DIR the host
+                       makes is made private to you.
+  --plugin PATH        The plug-in to load. Default: the one beside the host,
                        )" +
          defaults.plugin + R"(
-  --host-version TEXT  What BKA_GetVersion answers (default 2.81.05).
-  --charset NAME       What BKA_GetCharSet writes. Default: the MIME name of
-                       the ANSI code page's charset.
-  --same-folder        The current folder equals the mailbox, so the plug-in
-                       leaves every mail alone.
-  --menu               Render through the plug-in's menu command instead of
-                       the open-mail callback.
-  --trace-calls        Print each call of the plug-in into the host on
-                       standard error: "call: BKA_GetSource".
-  --debug              Print on standard error why the plug-in failed where
-                       it shows only a fixed message: "debug: rendering a
-                       mail: cannot write the picture file ...".
-  --close-messages     Test mode for setup: press OK in the settings dialog
-                       as soon as it shows.
+  -q, --quiet          Status lines only for the mails that failed.
+  --debug              info also shows what the plug-in wrote into its
+                       information record, and its commands.
   --help               This text.
+  --version            The versions of the host and of the plug-in.
+
+Options for testing the plug-in:
+  --host-version TEXT  The mail program's version the host claims to be
+                       (default 2.81.05); the plug-in refuses some.
+  --charset NAME       The charset the host reports for the HTML part the
+                       plug-in adds. Default: that of the system's code page.
+  --same-folder        Plays a mail shown in the mailbox's own folder, which
+                       the plug-in leaves alone.
+  --menu               Renders through the plug-in's menu item instead of
+                       by opening the mail.
+  --trace-calls        Prints each call of the plug-in into the host on
+                       standard error ("call: ...").
+  --close-messages     Presses OK in the settings as soon as they show.
 
 The plug-in keeps its settings beside its module, named after it:
   settings  )" +
          defaults.settings + R"(
   template  )" +
          defaults.html_template + R"(
-QUENDRIX_ANSI_CODEPAGE names the ANSI code page the plug-in assumes on
-systems that have none (default 1252; 936 for GBK). Windows uses its own.
 
-Standard error gets "message: TEXT" for each message box the plug-in shows,
-with a display or without; no box waits for a click: each is answered as by
-pressing OK, so a render goes on. One line per mail follows: "rendered: MAIL", "unchanged: MAIL", or "failed: MAIL"
-when a message box was shown while it was rendered (a mail of an mbox
-archive is named ARCHIVE#N).
+Environment:
+  QUENDRIX_ANSI_CODEPAGE  The Windows code page the plug-in plays on a system
+                       that has none (1252 Western, 1251 Cyrillic, 932
+                       Japanese, 936 Chinese, 949 Korean, 65001 UTF-8). By
+                       default UTF-8 under a UTF-8 locale, else 1252; on
+                       Windows the system's own is used.
+  TMPDIR, XDG_RUNTIME_DIR  Where the default folder for the pictures is.
 
-Exit status: 0 every mail rendered or unchanged; 3 at least one failed;
-2 bad usage, an unreadable or empty mail or folder, a file that is no mail,
-or an output that could not be written (the other mails are still done);
-1 the plug-in could not be loaded or refused to load. When several apply,
-the lowest non-zero one is given.
+Standard error gets a line for each mail: "rendered: MAIL", "unchanged:
+MAIL" (no pictures, or rendered before), or "failed: MAIL" when the plug-in
+reported an error ("message: TEXT") or the mail's output could not be
+written (the line says why). A mail of an archive is named ARCHIVE#N.
+
+Exit status, the worst outcome of the run:
+  1  the plug-in could not be loaded, or refused to load
+  2  bad usage (nothing was done)
+  3  at least one mail failed
+  2  a MAIL could not be read, or is no mail (the others are still done)
+  0  every mail rendered or unchanged
+An interrupt (Ctrl-C, SIGTERM, SIGHUP) removes the file being written and
+ends the host with 128 plus the signal's number.
 )";
 }
 

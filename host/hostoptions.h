@@ -7,7 +7,7 @@
 
 namespace quendrix::host {
 
-enum class HostCommand { HC_RENDER, HC_INFO, HC_SETUP, HC_HELP };
+enum class HostCommand { HC_RENDER, HC_INFO, HC_SETUP, HC_HELP, HC_VERSION };
 
 struct HostOptions {
   HostCommand command = HostCommand::HC_HELP;
@@ -21,14 +21,16 @@ struct HostOptions {
   bool same_folder = false;
   bool menu = false;
   bool trace_calls = false;
-  bool debug = false;
+  bool debug = false;  // the plug-in's reasons for its failures; info: what it wrote, its commands
   bool close_messages = false;  // test mode: message boxes close themselves
+  bool quiet = false;           // status lines only for failures
 };
 
 // Parses argv[1..]. Options may stand anywhere; "--" ends them; a value
-// follows its option as the next argument or after '=' ("--out=FILE"). An
-// error names the offending argument: "unknown option --x", "--out needs a
-// value", "render needs at least one MAIL". A MAIL "-" is standard input.
+// follows its option as the next argument or after '=' ("--out=FILE"), a
+// short option's also right after it ("-oFILE"). An error names the
+// offending argument: "unknown option --x", "--out needs a value". A MAIL
+// "-" is standard input; render without any MAIL leaves mails empty.
 bool ParseCommandLine(const std::vector<std::string>& args, HostOptions& options,
                       std::string& error);
 
@@ -38,6 +40,7 @@ struct HelpDefaults {
   std::string settings;
   std::string html_template;
   std::string temp_folder;
+  std::string temp_folder_rule;  // how the default is chosen on this system
 };
 
 // The text of --help.

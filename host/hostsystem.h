@@ -16,8 +16,11 @@ bool IsFolder(const std::string& path);
 // The path made absolute against the current folder; as given when it
 // cannot be (picture paths in the mail must not depend on where one stands).
 std::string AbsolutePath(const std::string& path);
-// Makes the folder and the missing ones above it; true if it exists after.
-bool MakeFolders(const std::string& path);
+// Makes the folder and the missing ones above it; true if it exists after,
+// else false with the system's reason for the first one that could not be
+// made. With private_folder the folder itself (not those above it) is made
+// for this user alone (0700 on POSIX).
+bool MakeFolders(const std::string& path, std::string& reason, bool private_folder = false);
 // The folder part of a path, without its trailing separator; "" for none.
 std::string ParentFolder(const std::string& path);
 
@@ -60,10 +63,6 @@ std::string LastErrorText();
 // existing one must be a real folder of this user that nobody else can
 // write into; otherwise the problem is returned. "" when all is well.
 std::string MakePrivateFolder(const std::string& path);
-// Writes the bytes to a new file beside path and renames it over path, so
-// that path holds either its old bytes or all the new ones, never a part.
-// False with the system's reason.
-bool WriteFileByRename(const std::string& path, std::string_view bytes, std::string& reason);
 // All of standard input, byte for byte.
 bool ReadStandardInput(std::string& bytes, std::string& reason);
 // Standard output's bytes reached their file: flushed and closed. False with
@@ -71,11 +70,23 @@ bool ReadStandardInput(std::string& bytes, std::string& reason);
 bool CloseStandardOutput(std::string& reason);
 // The system's temporary folder, ending with the path separator.
 std::string SystemTempFolder();
+// The default folder for the pictures, this user's own: on POSIX
+// $XDG_RUNTIME_DIR/quendrix-host, else quendrix-host-UID in the system's
+// temporary folder; on Windows quendrix-host in the user's temporary folder.
+std::string DefaultTempFolder();
+// How DefaultTempFolder chooses, in words for --help.
+std::string DefaultTempFolderRule();
+// Under a UTF-8 locale (LC_ALL, LC_CTYPE, LANG) the plug-in plays the
+// UTF-8 code page (65001), so that picture names in any script are written
+// as they are, unless QUENDRIX_ANSI_CODEPAGE names one. Windows keeps the
+// system's ANSI code page.
+void ChooseCodePage();
 // The folder of the running program, ending with the path separator.
 std::string ProgramFolder();
 // The file name of the plug-in module on this system.
 std::string ModuleFileName();
 bool StandardErrorIsTerminal();
+bool StandardInputIsTerminal();
 // The path as the last part of a file: URL ("file:///C:/a%20b.png").
 std::string FileUrl(const std::string& path);
 

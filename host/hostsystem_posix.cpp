@@ -1,18 +1,19 @@
 #include <dirent.h>
+#include <langinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
+#include "host/commands.h"
 #include "host/hoststate.h"
 #include "host/hostsystem.h"
-#include "platform/fd_write_posix.h"
 #include "platform/platform.h"
 
 namespace quendrix::host {
@@ -33,14 +34,25 @@ std::string AbsolutePath(const std::string& path) {
   return std::string(current) + "/" + path;
 }
 
-bool MakeFolders(const std::string& path) {
-  if (path.empty()) return false;
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    mkdir(path.substr(0, slash).c_str(), 0777);
+bool MakeFolders(const std::string& path, std::string& reason, bool private_folder) {
+  if (path.empty()) {
+    reason = std::strerror(ENOENT);
+    return false;
   }
-  mkdir(path.c_str(), 0777);
-  return IsFolder(path);
+  reason.clear();
+  std::size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos && slash < end;
+       slash = path.find('/', slash + 1)) {
+    if (mkdir(path.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST && reason.empty())
+      reason = LastErrorText();
+  }
+  if (mkdir(path.substr(0, end).c_str(), private_folder ? 0700 : 0777) != 0 && errno != EEXIST &&
+      reason.empty())
+    reason = LastErrorText();
+  if (IsFolder(path)) return true;
+  if (reason.empty()) reason = std::strerror(ENOTDIR);
+  return false;
 }
 
 bool SortedFolderEntries(const std::string& folder, std::vector<std::string>& names,
@@ -75,13 +87,13 @@ bool IdentifyFolder(const std::string& path, FolderIdentity& identity) {
 }
 
 std::string LastErrorText() {
-  return std::strerror(errno);
+  return platform::LastErrorText();
 }
 
 std::string MakePrivateFolder(const std::string& path) {
   const std::string parent = ParentFolder(path);
-  if (!parent.empty() && !MakeFolders(parent))
-    return "cannot make " + parent + ": " + LastErrorText();
+  std::string reason;
+  if (!parent.empty() && !MakeFolders(parent, reason)) return "cannot make " + parent + ": " + reason;
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return LastErrorText();
   // lstat: a link in its place could lead anywhere another user chose.
   struct stat info {};
@@ -112,38 +124,6 @@ std::string WhyNotWritable(const std::string& path) {
   return {};
 }
 
-bool WriteFileByRename(const std::string& path, std::string_view bytes, std::string& reason) {
-  // A fresh name beside the target, so that the rename stays on one file
-  // system; O_EXCL never writes through whatever already has the name.
-  static std::mt19937 random{std::random_device{}()};
-  const std::string folder = ParentFolder(path);
-  const std::string base = path.substr(folder.empty() ? 0 : folder.size() + 1);
-  int fd = -1;
-  std::string temporary;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = (folder.empty() ? "" : folder + "/") + "." + base + "." +
-                std::to_string(random() % 1000000) + ".part";
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    reason = LastErrorText();
-    return false;
-  }
-  bool ok = platform::WriteAll(fd, bytes) && fsync(fd) == 0;
-  if (!ok) reason = LastErrorText();
-  if (close(fd) != 0 && ok) {
-    reason = LastErrorText();
-    ok = false;
-  }
-  if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
-    reason = LastErrorText();
-    ok = false;
-  }
-  if (!ok) unlink(temporary.c_str());
-  return ok;
-}
-
 bool ReadStandardInput(std::string& bytes, std::string& reason) {
   bytes.clear();
   char buffer[65536];
@@ -166,6 +146,37 @@ std::string SystemTempFolder() {
   return folder;
 }
 
+std::string DefaultTempFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') {
+    std::string folder = runtime;
+    if (folder.back() != '/') folder += '/';
+    return folder + "quendrix-host";
+  }
+  return SystemTempFolder() + "quendrix-host-" + std::to_string(geteuid());
+}
+
+std::string DefaultTempFolderRule() {
+  return "$XDG_RUNTIME_DIR/quendrix-host, else quendrix-host-UID in $TMPDIR or /tmp";
+}
+
+namespace {
+bool LocaleIsUtf8() {
+  // The C library's answer, then back to the "C" locale it had, which the
+  // rest of the program and the plug-in expect.
+  const char* set = setlocale(LC_CTYPE, "");
+  const bool utf8 = set != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+}  // namespace
+
+void ChooseCodePage() {
+  const char* chosen = std::getenv("QUENDRIX_ANSI_CODEPAGE");
+  if ((chosen == nullptr || *chosen == '\0') && LocaleIsUtf8())
+    setenv("QUENDRIX_ANSI_CODEPAGE", "65001", 1);
+}
+
 std::string ProgramFolder() {
   char path[4096] = {};
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -182,6 +193,10 @@ bool StandardErrorIsTerminal() {
   return isatty(STDERR_FILENO) != 0;
 }
 
+bool StandardInputIsTerminal() {
+  return isatty(STDIN_FILENO) != 0;
+}
+
 // There is no message box on POSIX: the plug-in's boxes arrive through the
 // handler below at once, and never wait for anyone.
 void WatchMessageBoxes(bool) {}
@@ -195,4 +210,9 @@ extern "C" __attribute__((visibility("default"))) void QUENDRIX_MessageBox(const
   quendrix::host::Host().messages.push_back(text);
   std::fprintf(stderr, "message: %s\n", quendrix::platform::MessageTextToUtf8(text).c_str());
   std::fflush(stderr);
+}
+
+extern "C" __attribute__((visibility("default"))) void QUENDRIX_FileError(const char* path,
+                                                                         const char* reason) {
+  quendrix::host::ReportFileError(path != nullptr ? path : "", reason != nullptr ? reason : "");
 }

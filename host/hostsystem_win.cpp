@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "host/commands.h"
 #include "host/hoststate.h"
 #include "host/hostsystem.h"
 #include "platform/dialog.h"
@@ -30,15 +31,24 @@ std::string AbsolutePath(const std::string& path) {
   return std::string(full, length);
 }
 
-bool MakeFolders(const std::string& path) {
-  if (path.empty()) return false;
-  for (std::size_t i = 1; i < path.size(); ++i) {
-    if ((path[i] == '\\' || path[i] == '/') && path[i - 1] != ':') {
-      CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
-    }
+bool MakeFolders(const std::string& path, std::string& reason, bool) {
+  reason.clear();
+  if (path.empty()) {
+    reason = "no folder named";
+    return false;
   }
-  CreateDirectoryA(path.c_str(), nullptr);
-  return IsFolder(path);
+  const auto make = [&reason](const std::string& folder) {
+    if (CreateDirectoryA(folder.c_str(), nullptr) == 0 &&
+        GetLastError() != ERROR_ALREADY_EXISTS && reason.empty())
+      reason = LastErrorText();
+  };
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    if ((path[i] == '\\' || path[i] == '/') && path[i - 1] != ':') make(path.substr(0, i));
+  }
+  make(path);
+  if (IsFolder(path)) return true;
+  if (reason.empty()) reason = "a file stands where the folder belongs";
+  return false;
 }
 
 bool SortedFolderEntries(const std::string& prefix, std::vector<std::string>& names,
@@ -81,17 +91,7 @@ bool IdentifyFolder(const std::string& path, FolderIdentity& identity) {
 }
 
 std::string LastErrorText() {
-  const DWORD code = GetLastError();
-  char text[512] = {};
-  DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                     MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                        text[length - 1] == '.' || text[length - 1] == ' ')) {
-    --length;
-  }
-  if (length == 0) return "system error " + std::to_string(code);
-  return std::string(text, length);
+  return platform::LastErrorText();
 }
 
 std::string WhyNotWritable(const std::string& path) {
@@ -108,46 +108,11 @@ std::string WhyNotWritable(const std::string& path) {
 // The user's temporary folder on Windows is the user's own (its access list
 // keeps other users out), so a folder made there is private already.
 std::string MakePrivateFolder(const std::string& path) {
-  if (!MakeFolders(path)) return LastErrorText();
+  std::string reason;
+  if (!MakeFolders(path, reason)) return reason;
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return "it is a link";
   return {};
-}
-
-bool WriteFileByRename(const std::string& path, std::string_view bytes, std::string& reason) {
-  const std::string folder = ParentFolder(path);
-  const std::string base = path.substr(folder.empty() ? 0 : folder.size() + 1);
-  HANDLE file = INVALID_HANDLE_VALUE;
-  std::string temporary;
-  for (DWORD attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = (folder.empty() ? "" : folder + "\\") + base + "." +
-                std::to_string((GetTickCount() + attempt * 7919) % 1000000) + ".part";
-    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  if (file == INVALID_HANDLE_VALUE) {
-    reason = LastErrorText();
-    return false;
-  }
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
-    DWORD wrote = 0;
-    ok = WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) != 0 && wrote == chunk;
-    done += wrote;
-  }
-  ok = ok && FlushFileBuffers(file) != 0;
-  if (!ok) reason = LastErrorText();
-  CloseHandle(file);
-  if (ok && MoveFileExA(temporary.c_str(), path.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-    reason = LastErrorText();
-    ok = false;
-  }
-  if (!ok) DeleteFileA(temporary.c_str());
-  return ok;
 }
 
 bool ReadStandardInput(std::string& bytes, std::string& reason) {
@@ -174,6 +139,16 @@ std::string SystemTempFolder() {
   return folder;
 }
 
+std::string DefaultTempFolder() {
+  return SystemTempFolder() + "quendrix-host";
+}
+
+std::string DefaultTempFolderRule() {
+  return "in the user's temporary folder, from TMP or TEMP";
+}
+
+void ChooseCodePage() {}
+
 std::string ProgramFolder() {
   char path[MAX_PATH + 1] = {};
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -187,6 +162,10 @@ std::string ModuleFileName() {
 
 bool StandardErrorIsTerminal() {
   return _isatty(_fileno(stderr)) != 0;
+}
+
+bool StandardInputIsTerminal() {
+  return _isatty(_fileno(stdin)) != 0;
 }
 
 namespace {
@@ -274,4 +253,9 @@ extern "C" __declspec(dllexport) void WINAPI QUENDRIX_MessageBox(const char* ans
   quendrix::host::Host().messages.push_back(text);
   std::fprintf(stderr, "message: %s\n", quendrix::platform::MessageTextToUtf8(text).c_str());
   std::fflush(stderr);
+}
+
+extern "C" __declspec(dllexport) void WINAPI QUENDRIX_FileError(const char* path,
+                                                                const char* reason) {
+  quendrix::host::ReportFileError(path != nullptr ? path : "", reason != nullptr ? reason : "");
 }

@@ -45,15 +45,13 @@ std::string ChangedRanges(const std::vector<bool>& changed, std::size_t& count) 
 
 }  // namespace
 
-int RunInfo(const PlugInSession& plugin) {
-  std::vector<bool> changed(kRecordSize + kGuardSize, false);
-  FilledRecord(plugin, '\xFF', changed);
-  const std::vector<char> record = FilledRecord(plugin, '\0', changed);
-  std::string out;
-  out += "name: " + TextAt(record, 0, 80) + "\n";
-  out += "vendor: " + TextAt(record, 80, 80) + "\n";
-  out += "version: " + TextAt(record, 160, 80) + "\n";
-  out += "description: " + TextAt(record, 240, 80) + "\n";
+namespace {
+
+// What BKC_OnPlugInInfo wrote for the debugging eye: the bytes it changed,
+// the commands the plug-in registered and the menu items with their flags.
+std::string DebugLines(const std::vector<char>& record, const std::vector<bool>& changed,
+                       const PlugInSession& plugin) {
+  std::string out = "vendor: " + TextAt(record, 80, 80) + "\n";
   std::size_t count = 0;
   const std::string ranges = ChangedRanges(changed, count);
   out += "record bytes written: " + std::to_string(count) + " (" + ranges + ")\n";
@@ -62,10 +60,34 @@ int RunInfo(const PlugInSession& plugin) {
            std::to_string(command.menu_type) + "\n";
   }
   for (const platform::MenuItem& item : platform::ListMenuItems(plugin.Menu())) {
-    out += "menu item: " + std::to_string(item.id) + " flags " + std::to_string(item.flags) +
+    out += "menu item " + std::to_string(item.id) + ": flags " + std::to_string(item.flags) +
            " \"" + platform::MessageTextToUtf8(item.text) + "\"\n";
   }
+  return out;
+}
+
+}  // namespace
+
+int RunInfo(const PlugInSession& plugin, bool debug) {
+  std::vector<bool> changed(kRecordSize + kGuardSize, false);
+  FilledRecord(plugin, '\xFF', changed);
+  const std::vector<char> record = FilledRecord(plugin, '\0', changed);
+  std::string out;
+  out += "name: " + TextAt(record, 0, 80) + "\n";
+  out += "version: " + TextAt(record, 160, 80) + "\n";
+  out += "description: " + TextAt(record, 240, 80) + "\n";
+  for (const platform::MenuItem& item : platform::ListMenuItems(plugin.Menu()))
+    out += "menu item: " + platform::MessageTextToUtf8(item.text) + "\n";
+  if (debug) out += DebugLines(record, changed, plugin);
   WriteStandardOutput(out);
+  return kExitOk;
+}
+
+int RunVersion(const PlugInSession& plugin, const std::string& module) {
+  std::vector<bool> changed(kRecordSize + kGuardSize, false);
+  const std::vector<char> record = FilledRecord(plugin, '\0', changed);
+  WriteStandardOutput("plug-in: " + TextAt(record, 0, 80) + " " + TextAt(record, 160, 80) + " (" +
+                      AbsolutePath(module) + ")\n");
   return kExitOk;
 }
 

@@ -10,6 +10,7 @@
 #include "host/commands.h"
 #include "host/hoststate.h"
 #include "host/hostsystem.h"
+#include "host/outputfile.h"
 #include "platform/platform.h"
 
 #if defined(_WIN32)
@@ -22,7 +23,25 @@ namespace quendrix::host {
 namespace {
 bool progress_shown = false;
 bool output_failed = false;
+std::string output_failure;
+bool quiet_run = false;
 }  // namespace
+
+int Worse(int a, int b) {
+  const auto rank = [](int status) {
+    switch (status) {
+      case kExitOk:
+        return 0;
+      case kExitBadInput:
+        return 1;
+      case kExitFailed:
+        return 2;
+      default:
+        return 3;  // the plug-in could not be loaded
+    }
+  };
+  return rank(b) > rank(a) ? b : a;
+}
 
 void ShowProgressLine(const std::string& text) {
   std::fprintf(stderr, "\r\x1b[K%s", text.c_str());
@@ -42,30 +61,54 @@ void Complain(const std::string& text) {
   std::fflush(stderr);
 }
 
-bool WriteStandardOutput(std::string_view bytes) {
-  if (output_failed) return false;
+void Notify(const std::string& text) {
+  if (!quiet_run) Complain(text);
+}
+
+void SetQuiet(bool quiet) {
+  quiet_run = quiet;
+}
+
+bool Quiet() {
+  return quiet_run;
+}
+
+void ReportFileError(const std::string& path, const std::string& reason) {
+  Complain("cannot write the picture " + path + ": " + reason);
+}
+
+bool SendToStandardOutput(std::string_view bytes, std::string& reason) {
+  if (output_failed) {
+    reason = output_failure;
+    return false;
+  }
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
       std::fflush(stdout) == 0) {
     return true;
   }
   output_failed = true;
-  Complain(std::string("cannot write to standard output: ") +
-           (errno != 0 ? std::strerror(errno) : "write error"));
+  output_failure = errno != 0 ? std::strerror(errno) : "write error";
+  reason = output_failure;
+  return false;
+}
+
+bool WriteStandardOutput(std::string_view bytes) {
+  const bool failed_before = output_failed;
+  std::string reason;
+  if (SendToStandardOutput(bytes, reason)) return true;
+  if (!failed_before) Complain("cannot write to standard output: " + reason);
   return false;
 }
 
 namespace {
 
-std::string DefaultTempFolder() {
-  return SystemTempFolder() + "quendrix-host";
-}
-
 // The temporary folder, made when missing and proved writable. The default
-// one sits in a shared place, so it must be this user's alone: anyone who
-// could plant links in it could have pictures written anywhere.
+// one is this user's alone, and must stay so: anyone who could plant links
+// in it could have pictures written anywhere.
 bool PrepareTempFolder(const HostOptions& options, std::string& folder) {
   folder = AbsolutePath(options.temp ? *options.temp : DefaultTempFolder());
+  std::string reason;
   if (!options.temp) {
     const std::string problem = MakePrivateFolder(folder);
     if (!problem.empty()) {
@@ -73,18 +116,15 @@ bool PrepareTempFolder(const HostOptions& options, std::string& folder) {
                "; remove it, or name another with --temp DIR");
       return false;
     }
-  } else if (!MakeFolders(folder)) {
-    Complain("cannot make the temporary folder " + folder + ": " + LastErrorText());
+  } else if (!MakeFolders(folder, reason, true)) {
+    Complain("cannot make the temporary folder " + folder + ": " + reason);
     return false;
   }
   if (folder.back() != '/' && folder.back() != '\\') folder += PathSeparator();
-  const std::string probe = folder + ".quendrix-host-probe";
-  std::string reason;
-  if (!WriteFileByRename(probe, "", reason)) {
+  if (!ProbeFolder(folder, reason)) {
     Complain("cannot write in the temporary folder " + folder + ": " + reason);
     return false;
   }
-  std::remove(probe.c_str());
   return true;
 }
 
@@ -105,6 +145,7 @@ std::string RefusalText(const std::string& path, const std::string& error) {
 }
 
 void SetUpHost(const HostOptions& options) {
+  ChooseCodePage();
   HostState& host = Host();
   if (options.host_version) host.version = *options.host_version;
   host.trace_calls = options.trace_calls;
@@ -122,6 +163,8 @@ int Run(const HostOptions& options) {
     return kExitBadInput;
   }
   Host().temp_folder = temp;
+  if (options.command == HostCommand::HC_VERSION)
+    WriteStandardOutput(std::string("quendrix-host ") + QUENDRIX_RELEASE + "\n");
   SetUpHost(options);
   // A render runs unattended: any box that still shows is answered at once.
   WatchMessageBoxes(options.close_messages || options.command == HostCommand::HC_RENDER);
@@ -137,13 +180,43 @@ int Run(const HostOptions& options) {
     case HostCommand::HC_RENDER:
       return RunRender(options, plugin);
     case HostCommand::HC_INFO:
-      return RunInfo(plugin);
+      return RunInfo(plugin, options.debug);
+    case HostCommand::HC_VERSION:
+      return RunVersion(plugin, path);
     case HostCommand::HC_SETUP:
       return RunSetup(options, plugin, path);
     case HostCommand::HC_HELP:
       break;
   }
   return kExitOk;
+}
+
+// A render without any MAIL reads standard input, unless a person would
+// have to type the mail.
+bool ChooseMails(HostOptions& options, std::string& error) {
+  if (options.command != HostCommand::HC_RENDER || !options.mails.empty()) return true;
+  if (StandardInputIsTerminal()) {
+    error = "render needs at least one MAIL, or a mail on standard input";
+    return false;
+  }
+  options.mails.push_back("-");
+  return true;
+}
+
+int RunCommand(const HostOptions& options) {
+  if (options.command == HostCommand::HC_HELP) {
+    const std::string plugin = DefaultPlugIn();
+    WriteStandardOutput(HelpText(HelpDefaults{plugin, SettingsPathOf(plugin),
+                                              TemplatePathOf(plugin), DefaultTempFolder(),
+                                              DefaultTempFolderRule()}));
+    return kExitOk;
+  }
+  try {
+    return Run(options);
+  } catch (const std::exception& failure) {
+    Complain(std::string("stopped: ") + failure.what());
+    return kExitFailed;
+  }
 }
 
 }  // namespace
@@ -156,31 +229,24 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
+  RemoveTemporaryFilesOnInterrupt();
   HostOptions options;
   std::string error;
-  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error) ||
+      !ChooseMails(options, error)) {
     Complain(error + " (see --help)");
     return kExitBadInput;
   }
-  int status = kExitOk;
-  if (options.command == HostCommand::HC_HELP) {
-    const std::string plugin = DefaultPlugIn();
-    WriteStandardOutput(HelpText(
-        HelpDefaults{plugin, SettingsPathOf(plugin), TemplatePathOf(plugin), DefaultTempFolder()}));
-  } else {
-    try {
-      status = Run(options);
-    } catch (const std::exception& failure) {
-      Complain(std::string("stopped: ") + failure.what());
-      status = kExitFailed;
-    }
-  }
+  SetQuiet(options.quiet);
+  int status = RunCommand(options);
   // Output that never reached its file is lost data: say so, and fail.
   std::string reason;
   if (!CloseStandardOutput(reason) && !output_failed) {
     Complain("cannot write to standard output: " + reason);
     output_failed = true;
   }
-  if (output_failed && (status == kExitOk || status > kExitBadInput)) status = kExitBadInput;
+  if (output_failed) {
+    status = Worse(status, options.command == HostCommand::HC_RENDER ? kExitFailed : kExitBadInput);
+  }
   return status;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "codec/mimeinln.h"
+#include "codec/velchar.h"
 #include "util/strutil.h"
 
 namespace quendrix::host {
@@ -13,38 +14,6 @@ namespace {
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 constexpr char kEscape = '\x1B';
 
-// The length of the well-formed UTF-8 sequence at text[at], or 0 when there
-// is none (the second byte's range rules out overlong forms, surrogates and
-// values above U+10FFFF, as RFC 3629's table does).
-std::size_t SequenceLength(std::string_view text, std::size_t at) {
-  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() - at < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char c = byte(at + i);
-    if (c < low || c > high) return 0;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return length;
-}
 
 bool HasEightBit(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
@@ -94,7 +63,7 @@ std::string CharsetOfTag(std::string_view tag) {
 
 bool IsUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = SequenceLength(text, at);
+    const std::size_t length = Utf8SequenceLength(text, at);
     if (length == 0) return false;
     at += length;
   }
@@ -105,7 +74,7 @@ std::string RepairUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = SequenceLength(text, at);
+    const std::size_t length = Utf8SequenceLength(text, at);
     if (length == 0) {
       out += kReplacement;
       ++at;

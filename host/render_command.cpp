@@ -9,7 +9,10 @@
 #include "host/commands.h"
 #include "host/hoststate.h"
 #include "host/hostsystem.h"
+#include "host/mailshape.h"
 #include "host/mbox.h"
+#include "host/outputfile.h"
+#include "host/outputplaces.h"
 #include "host/preview.h"
 #include "platform/platform.h"
 
@@ -19,12 +22,6 @@ namespace {
 
 constexpr int kMenuTypeMain = 3;
 constexpr char kStandardInput[] = "-";
-
-int Worse(int a, int b) {
-  if (a == kExitOk) return b;
-  if (b == kExitOk) return a;
-  return std::min(a, b);
-}
 
 // One file to render, and its place below an output folder: its path below
 // the folder argument it was found in, or its own name.
@@ -71,27 +68,6 @@ std::vector<MailFile> CollectMails(const std::vector<std::string>& args, int& st
   return mails;
 }
 
-// A mail starts with a header field ("Name: value", or "Name : value" in
-// the obsolete form RFC 5322 section 4.5.3 lets readers accept). Only its
-// first line is judged: a NUL further on is the body's business. A UTF-8
-// byte-order mark before it is allowed, as some programs write one.
-bool LooksLikeMail(const std::string& bytes) {
-  const std::size_t start = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  const std::size_t end = bytes.find_first_of("\r\n", start);
-  const std::string first = bytes.substr(start, end == std::string::npos ? end : end - start);
-  if (first.find('\0') != std::string::npos) return false;
-  const std::size_t colon = first.find(':');
-  if (colon == std::string::npos) return false;
-  std::size_t name_end = colon;
-  while (name_end > 0 && (first[name_end - 1] == ' ' || first[name_end - 1] == '\t')) --name_end;
-  if (name_end == 0) return false;
-  for (std::size_t i = 0; i < name_end; ++i) {
-    const unsigned char c = static_cast<unsigned char>(first[i]);
-    if (c <= 32 || c >= 127) return false;
-  }
-  return true;
-}
-
 bool ReadInput(const std::string& path, std::string& bytes) {
   std::string reason;
   if (path == kStandardInput) {
@@ -107,10 +83,11 @@ bool ReadInput(const std::string& path, std::string& bytes) {
 
 // Whether the bytes can be handed to the plug-in as a mail; if not, says why.
 bool CheckMail(const std::string& name, const std::string& bytes) {
+  const std::string what = name == kStandardInput ? "standard input" : name;
   if (bytes.empty()) {
-    Complain("the mail file " + name + " is empty (0 bytes)");
-  } else if (!LooksLikeMail(bytes)) {
-    Complain(name + " is not a mail: it does not start with a header line");
+    Complain((name == kStandardInput ? what : "the mail file " + what) + " is empty (0 bytes)");
+  } else if (!StartsWithHeaderField(bytes)) {
+    Complain(what + " is not a mail: it does not start with a header line");
   } else {
     return true;
   }
@@ -149,65 +126,41 @@ MailStatus OpenInPlugIn(const HostOptions& options, const PlugInSession& plugin,
   return Host().source_set ? MailStatus::MS_RENDERED : MailStatus::MS_UNCHANGED;
 }
 
-bool EndsWithSeparator(const std::string& path) {
-  return !path.empty() && (path.back() == '/' || path.back() == PathSeparator());
-}
-
-// Where outputs and previews go: a file for one mail, or one file per mail
-// in a folder. No two outputs of one run get the same path.
-class OutputPlaces {
+// Writes the outputs of a run, making their folders; a folder that cannot
+// be made is named once, with the system's reason.
+class OutputWriter {
  public:
-  OutputPlaces(const std::optional<std::string>& option, bool several, std::string suffix)
-      : option_(option), suffix_(std::move(suffix)) {
-    folder_mode_ = option_ && (several || EndsWithSeparator(*option_));
-  }
-
-  bool Active() const { return option_.has_value(); }
-  bool FolderMode() const { return folder_mode_; }
-  void UseFolder() { folder_mode_ = option_.has_value(); }
-
-  // The path for a mail's output; "" when there is no option.
-  std::string PathFor(const std::string& relative) {
-    if (!option_) return {};
-    if (!folder_mode_) return *option_;
-    std::string folder = *option_;
-    while (EndsWithSeparator(folder) && folder.size() > 1) folder.pop_back();
-    const std::string wanted = folder + PathSeparator() + relative + suffix_;
-    std::string path = wanted;
-    // A name taken earlier in this run gets "2-", "3-" ... in front.
-    for (int n = 2; !used_.insert(path).second; ++n) {
-      const std::string parent = ParentFolder(wanted);
-      path = parent + PathSeparator() + std::to_string(n) + "-" + BaseName(wanted);
+  // False with the problem: "cannot write PATH: reason".
+  bool Write(const std::string& path, std::string_view bytes, std::string& problem) {
+    const std::string parent = ParentFolder(path);
+    // A parent that exists as a file is left for the write to report.
+    if (!parent.empty() && !platform::FileExists(parent)) {
+      std::string reason;
+      const bool known = failed_folders_.count(parent) != 0;
+      if (known || !MakeFolders(parent, reason)) {
+        if (!known) Complain("cannot make the folder " + parent + ": " + reason);
+        failed_folders_.insert(parent);
+        problem = "cannot write " + path + ": its folder could not be made";
+        return false;
+      }
     }
-    return path;
+    std::string reason;
+    if (WriteOutputFile(path, bytes, reason)) return true;
+    problem = "cannot write " + path + ": " + reason;
+    return false;
   }
 
  private:
-  const std::optional<std::string>& option_;
-  std::string suffix_;
-  bool folder_mode_ = false;
-  std::set<std::string> used_;
+  std::set<std::string> failed_folders_;
 };
 
-// Writes a whole output file, making its folder first; false is reported.
-bool WriteOutput(const std::string& path, std::string_view bytes, const char* what) {
-  const std::string parent = ParentFolder(path);
-  // A parent that exists as a file is left for the write to report.
-  if (!parent.empty() && !platform::FileExists(parent) && !MakeFolders(parent)) {
-    Complain(std::string("cannot make the folder ") + parent + " for " + what + " " + path + ": " +
-             LastErrorText());
-    return false;
-  }
-  std::string reason;
-  if (WriteFileByRename(path, bytes, reason)) return true;
-  Complain(std::string("cannot write ") + what + (*what != '\0' ? " " : "") + path + ": " + reason);
-  return false;
-}
-
-void ReportStatus(MailStatus status, const std::string& mail) {
+// "rendered: MAIL", or "failed: MAIL (why)" when the plug-in did not say.
+void ReportStatus(MailStatus status, const std::string& mail, const std::string& problem) {
   static const char* const kWords[] = {"rendered", "unchanged", "failed"};
+  if (Quiet() && status != MailStatus::MS_FAILED) return;
   ClearProgressLine();
-  std::fprintf(stderr, "%s: %s\n", kWords[static_cast<int>(status)], mail.c_str());
+  const std::string why = problem.empty() ? "" : " (" + problem + ")";
+  std::fprintf(stderr, "%s: %s%s\n", kWords[static_cast<int>(status)], mail.c_str(), why.c_str());
   std::fflush(stderr);
 }
 
@@ -217,8 +170,8 @@ class RenderRun {
       : options_(options),
         plugin_(plugin),
         several_(several),
-        outs_(options.out, several_, ""),
-        previews_(options.preview, several_, ".html") {}
+        outs_(options.out, several_, "", "the mails"),
+        previews_(options.preview, several_, ".html", "the preview pages") {}
 
   int status = kExitOk;
 
@@ -230,82 +183,121 @@ class RenderRun {
     }
     if (IsMbox(bytes)) {
       RenderArchive(file, bytes);
-      return;
-    }
-    const std::string name = file.path;
-    if (!CheckMail(name, bytes)) {
+    } else if (!CheckMail(file.path, bytes)) {
       status = Worse(status, kExitBadInput);
-      return;
+    } else {
+      RenderMail(file, std::move(bytes));
     }
-    const std::string out = outs_.PathFor(file.relative);
-    const bool to_output = !out.empty() || (!several_ && !options_.out);
-    // Without a preview to make, the new source goes to its destination
-    // from within BKA_SetSource: the host keeps no copy of it.
-    if (to_output && !previews_.Active()) {
-      Host().source_sink = [&out](std::string_view text) {
-        return out.empty() ? WriteStandardOutput(text) : WriteOutput(out, text, "");
-      };
-    }
-    const std::string& shown = Render(name, std::move(bytes));
-    Host().source_sink = nullptr;
-    if (Host().source_set && !Host().new_source) {
-      if (!Host().sink_ok) status = Worse(status, kExitBadInput);
-    } else if (!out.empty()) {
-      if (!WriteOutput(out, shown, "")) status = Worse(status, kExitBadInput);
-    } else if (!several_ && !options_.out) {
-      if (!WriteStandardOutput(shown)) status = Worse(status, kExitBadInput);
-    }
-    WritePreview(file.relative, shown);
   }
 
  private:
-  // Renders one mail and gives what the host now shows: the new source, or
-  // the mail as it was. Valid until the next mail is shown.
-  const std::string& Render(const std::string& name, std::string source) {
-    if (!PassableMail(name, source)) {
-      Host().ShowMail(name, std::move(source));
-      ReportStatus(MailStatus::MS_UNCHANGED, name);
-      return Host().mail_source;
+  // Sends a mail's output where it goes (standard output, a file, or
+  // nowhere when several mails have no --out); false with the problem.
+  bool Deliver(const std::string& out, std::string_view bytes, std::string& problem) {
+    if (!out.empty()) return writer_.Write(out, bytes, problem);
+    if (several_ || options_.out) return true;
+    std::string reason;
+    if (SendToStandardOutput(bytes, reason)) return true;
+    problem = "cannot write to standard output: " + reason;
+    return false;
+  }
+
+  // One mail stored alone. The plug-in gets it with CR LF line ends; what
+  // it gives back goes out with the line ends the mail was stored with, and
+  // a mail it leaves alone goes out as it was read.
+  void RenderMail(const MailFile& file, std::string bytes) {
+    const std::string line_end(LineEndOf(bytes));
+    const bool convert = line_end != "\r\n";
+    std::string stored;
+    if (convert) stored = std::move(bytes);
+    std::string source = convert ? ConvertLineEnds(stored, "\r\n") : std::move(bytes);
+    const std::string out = outs_.PathFor(file.relative);
+    std::string problem;
+    const auto send = [&](std::string_view text) {
+      return convert ? Deliver(out, ConvertLineEnds(text, line_end), problem)
+                     : Deliver(out, text, problem);
+    };
+    // Without a preview to make, the new source goes to its destination
+    // from within BKA_SetSource: the host keeps no copy of it.
+    if (!previews_.Active()) Host().source_sink = send;
+    const MailStatus result = Render(file.path, std::move(source));
+    Host().source_sink = nullptr;
+    if (Host().new_source) {
+      send(*Host().new_source);
+    } else if (!Host().source_set) {
+      if (convert) {
+        Deliver(out, stored, problem);
+      } else {
+        Deliver(out, Host().mail_source, problem);
+      }
     }
-    const MailStatus result = OpenInPlugIn(options_, plugin_, name, std::move(source));
-    ReportStatus(result, name);
-    if (result == MailStatus::MS_FAILED) status = Worse(status, kExitFailed);
+    WritePreview(file.relative, Shown(), problem);
+    Finish(result, file.path, problem);
+  }
+
+  // What the host now shows: the new source, or the mail as it was. Valid
+  // until the next mail is shown.
+  static const std::string& Shown() {
     return Host().new_source ? *Host().new_source : Host().mail_source;
   }
 
+  // Renders one mail; the result is in Host().
+  MailStatus Render(const std::string& name, std::string source) {
+    if (!PassableMail(name, source)) {
+      Host().ShowMail(name, std::move(source));
+      return MailStatus::MS_UNCHANGED;
+    }
+    return OpenInPlugIn(options_, plugin_, name, std::move(source));
+  }
+
+  void Finish(MailStatus result, const std::string& name, const std::string& problem) {
+    if (!problem.empty()) result = MailStatus::MS_FAILED;
+    ReportStatus(result, name, problem);
+    if (result == MailStatus::MS_FAILED) status = Worse(status, kExitFailed);
+  }
+
   // Every mail of an archive in turn; the output is an archive again, in the
-  // same order and with the same envelope lines. A part that is no mail is
-  // reported and kept as it was.
+  // same order and with the same envelope lines. A mail left alone, and a
+  // part that is no mail, are written back as they were stored.
   void RenderArchive(const MailFile& file, const std::string& bytes) {
     std::string line_end;
     const std::vector<MboxMail> mails = SplitMbox(bytes, line_end);
     if (mails.size() > 1) previews_.UseFolder();
     std::string archive;
+    archive.reserve(bytes.size() + bytes.size() / 8);
     for (std::size_t i = 0; i < mails.size(); ++i) {
-      const std::string name = file.path + "#" + std::to_string(i + 1);
+      const std::string number = std::to_string(i + 1);
+      const std::string name = file.path + "#" + number;
       if (!CheckMail(name, mails[i].mail)) {
         status = Worse(status, kExitBadInput);
-        AppendToMbox(archive, mails[i].envelope, mails[i].mail, line_end);
+        archive.append(mails[i].raw);
         continue;
       }
-      const std::string& shown = Render(name, mails[i].mail);
-      AppendToMbox(archive, mails[i].envelope, shown, line_end);
-      WritePreview(file.relative + "#" + std::to_string(i + 1), shown);
+      const MailStatus result = Render(name, ConvertLineEnds(mails[i].mail, "\r\n"));
+      if (Host().new_source) {
+        AppendToMbox(archive, mails[i].envelope, *Host().new_source, line_end);
+      } else {
+        archive.append(mails[i].raw);
+      }
+      std::string problem;
+      WritePreview(file.relative + "-" + number, Shown(), problem);
+      Finish(result, name, problem);
     }
-    const std::string out = outs_.PathFor(file.relative);
-    if (!out.empty()) {
-      if (!WriteOutput(out, archive, "")) status = Worse(status, kExitBadInput);
-    } else if (!several_ && !options_.out) {
-      if (!WriteStandardOutput(archive)) status = Worse(status, kExitBadInput);
+    std::string problem;
+    if (!Deliver(outs_.PathFor(file.relative), archive, problem)) {
+      ReportStatus(MailStatus::MS_FAILED, file.path, problem);
+      status = Worse(status, kExitFailed);
     }
   }
 
-  void WritePreview(const std::string& relative, const std::string& shown) {
-    const std::string path = previews_.PathFor(relative);
-    if (!path.empty() &&
-        !WriteOutput(path, PreviewPage(shown, Host().temp_folder), "the preview")) {
-      status = Worse(status, kExitBadInput);
-    }
+  // The page of a mail, where --preview says; a failure is added to problem.
+  void WritePreview(const std::string& relative, const std::string& shown, std::string& problem) {
+    const std::string path = previews_.PathFor(WithoutUrlSyntax(relative));
+    if (path.empty()) return;
+    std::string failure;
+    if (writer_.Write(path, PreviewPage(shown, Host().temp_folder), failure))
+      return;
+    problem += (problem.empty() ? "" : "; ") + failure;
   }
 
   const HostOptions& options_;
@@ -313,6 +305,7 @@ class RenderRun {
   bool several_;
   OutputPlaces outs_;
   OutputPlaces previews_;
+  OutputWriter writer_;
 };
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
 #include "platform/fd_write_posix.h"
+#include "platform/file_error.h"
 #include "platform/platform.h"
 
 namespace quendrix::platform {
@@ -21,6 +23,10 @@ bool FileExists(const std::string& path) {
 
 bool FileNamesAreUtf8() {
   return true;
+}
+
+std::string LastErrorText() {
+  return std::strerror(errno);
 }
 
 namespace {
@@ -92,14 +98,24 @@ NewFile WriteNewFile(const std::string& path, const std::string& bytes) {
   if (fd < 0) {
     // A folder (not a link to one) where a file belongs is a broken
     // folder to report, not a name to pass by.
+    const int error = errno;
     struct stat info {};
-    if (errno != EEXIST || (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
+    if (error == EEXIST && lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      detail::ReportFileError(path, std::strerror(EISDIR));
       return NewFile::NF_FAILED;
+    }
+    if (error != EEXIST) {
+      detail::ReportFileError(path, std::strerror(error));
+      return NewFile::NF_FAILED;
+    }
     return HoldsSameBytes(path, bytes) ? NewFile::NF_SAME : NewFile::NF_TAKEN;
   }
   const bool written = WriteAll(fd, bytes);
+  const int write_error = errno;
   if (close(fd) == 0 && written) return NewFile::NF_CREATED;
+  const int error = written ? errno : write_error;
   unlink(path.c_str());
+  detail::ReportFileError(path, std::strerror(error));
   return NewFile::NF_FAILED;
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/file_error.h"
 #include "platform/platform.h"
 
 namespace quendrix::platform {
@@ -18,6 +19,27 @@ bool FileExists(const std::string& path) {
 bool FileNamesAreUtf8() {
   return false;
 }
+
+std::string LastErrorText() {
+  const DWORD code = GetLastError();
+  char text[512] = {};
+  DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                     MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                        text[length - 1] == '.' || text[length - 1] == ' ')) {
+    --length;
+  }
+  if (length == 0) return "system error " + std::to_string(code);
+  return std::string(text, length);
+}
+
+namespace {
+std::string ErrorTextOf(DWORD code) {
+  SetLastError(code);
+  return LastErrorText();
+}
+}  // namespace
 
 namespace {
 
@@ -110,12 +132,22 @@ NewFile WriteNewFile(const std::string& path, const std::string& bytes) {
     const bool folder = attributes != INVALID_FILE_ATTRIBUTES &&
                         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-    if (!exists || folder) return NewFile::NF_FAILED;
+    if (folder) {
+      detail::ReportFileError(path, "it is a folder");
+      return NewFile::NF_FAILED;
+    }
+    if (!exists) {
+      detail::ReportFileError(path, ErrorTextOf(error));
+      return NewFile::NF_FAILED;
+    }
     return HoldsSameBytes(path, bytes) ? NewFile::NF_SAME : NewFile::NF_TAKEN;
   }
   const bool written = WriteAll(file, bytes);
+  const DWORD write_error = GetLastError();
   if (CloseHandle(file) && written) return NewFile::NF_CREATED;
+  const DWORD error = written ? GetLastError() : write_error;
   DeleteFileA(path.c_str());
+  detail::ReportFileError(path, ErrorTextOf(error));
   return NewFile::NF_FAILED;
 }
 

@@ -9,7 +9,7 @@
 namespace quendrix::platform {
 
 std::string MessageTextToUtf8(const std::string& ansi_text) {
-  const std::uint32_t code_page = AnsiCodePage() == 1252 ? 936 : AnsiCodePage();
+  const std::uint32_t code_page = ReadsMessagesAsGbk(AnsiCodePage()) ? 936 : AnsiCodePage();
   const std::string from = "CP" + std::to_string(code_page);
   iconv_t cd = iconv_open("UTF-8", from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return ansi_text;
@@ -43,6 +43,11 @@ void ShowMessageBox(const std::string& ansi_text) {
   const std::string shown = MessageTextToUtf8(ansi_text);
   std::fprintf(stderr, "[Quendrix] %s\n", shown.c_str());
   std::fflush(stderr);
+}
+void ReportFileError(const std::string& path, const std::string& reason) {
+  using Handler = void (*)(const char*, const char*);
+  if (auto handler = reinterpret_cast<Handler>(dlsym(RTLD_DEFAULT, kFileErrorHandlerName)))
+    handler(path.c_str(), reason.c_str());
 }
 }  // namespace detail
 

@@ -6,7 +6,7 @@ namespace quendrix::platform {
 
 std::string MessageTextToUtf8(const std::string& ansi_text) {
   if (ansi_text.empty()) return {};
-  const UINT code_page = AnsiCodePage() == 1252 ? 936 : AnsiCodePage();
+  const UINT code_page = ReadsMessagesAsGbk(AnsiCodePage()) ? 936 : AnsiCodePage();
   const int size = static_cast<int>(ansi_text.size());
   const int wide_length = MultiByteToWideChar(code_page, 0, ansi_text.data(), size, nullptr, 0);
   if (wide_length <= 0) return ansi_text;
@@ -32,6 +32,12 @@ void ShowMessageBox(const std::string& ansi_text) {
     return;
   }
   MessageBoxA(nullptr, ansi_text.c_str(), "Quendrix", MB_OK | MB_TASKMODAL);
+}
+void ReportFileError(const std::string& path, const std::string& reason) {
+  using Handler = void(WINAPI*)(const char*, const char*);
+  const auto handler = reinterpret_cast<Handler>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), kFileErrorHandlerName)));
+  if (handler != nullptr) handler(path.c_str(), reason.c_str());
 }
 }  // namespace detail
 

@@ -43,15 +43,25 @@ void ShowMessage(const std::string& ansi_text);
 using MessageSink = std::function<void(const std::string& ansi_text)>;
 void SetMessageSink(MessageSink sink);
 // A message text for a UTF-8 terminal or log. The plug-in's texts are ASCII
-// or GBK bytes, so a Western code page (1252) is read as GBK; any other ANSI
-// code page is read as itself. Bytes the code page lacks become '?'.
+// or GBK bytes, so a Western code page (1252), or UTF-8 (65001), in which
+// they would read as nothing, is read as GBK; any other ANSI code page is
+// read as itself. Bytes the code page lacks become '?'.
 std::string MessageTextToUtf8(const std::string& ansi_text);
+inline bool ReadsMessagesAsGbk(std::uint32_t code_page) {
+  return code_page == 1252 || code_page == 65001;
+}
 // The name of the handler a program exports to receive every message box of
 // its modules instead of the system (on POSIX there is no message box):
 //   extern "C" void QUENDRIX_MessageBox(const char* ansi_text);
 // (stdcall on 32-bit Windows, like the host's functions). Without one, the
 // text goes to standard error on POSIX and into a message box on Windows.
 inline constexpr const char* kMessageBoxHandlerName = "QUENDRIX_MessageBox";
+// The name of the handler a program exports to hear which file WriteNewFile
+// could not write and the system's reason, beside the plug-in's own
+// message, which names neither (stdcall on 32-bit Windows too):
+//   extern "C" void QUENDRIX_FileError(const char* path, const char* reason);
+// Without one, nothing more is said.
+inline constexpr const char* kFileErrorHandlerName = "QUENDRIX_FileError";
 
 // --- Diagnostics --------------------------------------------------------
 // The reason a failure had, for whoever looks into it: the user sees only
@@ -104,6 +114,9 @@ bool FileExists(const std::string& path);
 // ANSI code page (Windows). Callers holding an ANSI name convert it first
 // when this is true, so that the name on disk reads the same to a browser.
 bool FileNamesAreUtf8();
+// The system's words for the last failed call ("Permission denied"), in
+// English on Windows too, without a closing period.
+std::string LastErrorText();
 
 // --- Memory -------------------------------------------------------------
 // Advice that a large buffer about to be filled is best backed by large

@@ -1,5 +1,6 @@
 #include "render/picturename.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -40,6 +41,20 @@ bool IsUnsafeByte(unsigned char c) {
 std::string ReplaceUnsafe(std::string_view text, TMimeChar charset) {
   std::string out;
   out.reserve(text.size());
+  if (charset == UTF_8) {
+    // A UTF-8 system (code page 65001): bytes that form no character become
+    // "_", each, as on a system whose code page has none for them.
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t length = Utf8SequenceLength(text, at);
+      if (length == 0 || (length == 1 && IsUnsafeByte(static_cast<unsigned char>(text[at])))) {
+        out += '_';
+      } else {
+        out += text.substr(at, length);
+      }
+      at += length == 0 ? 1 : length;
+    }
+    return out;
+  }
   if (!IsMultiByteCharset(charset)) {
     for (const char c : text) out += IsUnsafeByte(static_cast<unsigned char>(c)) ? '_' : c;
     return out;
@@ -84,6 +99,16 @@ bool IsDeviceName(std::string_view stem) {
 // 8-bit bytes at the cut), for a name the host gave in another code page.
 std::string_view CutBytes(std::string_view text, std::size_t size, TMimeChar charset) {
   if (text.size() <= size) return text;
+  if (charset == UTF_8) {
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t length = std::max<std::size_t>(1, Utf8SequenceLength(text, at));
+      if (at + length > size) break;
+      at += length;
+      end = at;
+    }
+    return text.substr(0, end);
+  }
   if (IsMultiByteCharset(charset)) {
     std::size_t end = 0;
     TMultiByteReader reader(text, charset);

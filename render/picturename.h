@@ -12,9 +12,9 @@
 namespace quendrix {
 
 // Picture names are bytes of the system's charset (GetCurCP): an 8-bit code
-// page, or an East Asian one, whose names are read by characters, so that a
-// trail byte 0x5C (the second byte of 表 or ソ in Shift_JIS) is never taken
-// for "\" and no character is cut in half. Every function below takes that
+// page, or an East Asian one or UTF-8, whose names are read by characters,
+// so that a trail byte 0x5C (the second byte of 表 or ソ in Shift_JIS) is
+// never taken for "\" and no character is cut in half. Every function below takes that
 // charset, the system's by default.
 
 // The part of name from its last "." to the end, dot included, provided no

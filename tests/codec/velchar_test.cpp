@@ -167,7 +167,7 @@ TEST(GetCurCP, MapsTheAnsiCodePage) {
   const std::pair<std::uint32_t, TMimeChar> cases[] = {
       {1250, CP1250},  {1251, CP1251}, {1252, CP1252}, {1253, CP1253},  {1254, CP1254},
       {1255, CP1255},  {1256, CP1256}, {1257, CP1257}, {1258, CP1258},  {932, CP932},
-      {936, CP936},    {949, CP949},   {950, CP950},   {65001, CP1252}, {0, CP1252},
+      {936, CP936},    {949, CP949},   {950, CP950},   {65001, UTF_8}, {0, CP1252},
       {20932, CP1252}, {874, CP1252},
   };
   for (const auto& [code_page, expected] : cases)

@@ -5,8 +5,10 @@ the source, byte for byte, line by line. With ConvertText and DelUUEncode
 off and NewTabSheet on, the render changes no part of a mail; what it may
 change is exactly this:
 
-1. Line breaks: every line of the rendered source ends with CR LF, the last
-   one included, whatever the source used.
+1. Line breaks: every line of the rendered source ends with the line end
+   of the source's first line (CR LF, LF, or a lone CR), the last one
+   included, whatever the other lines of the source used: the plug-in
+   writes CR LF, and the host gives a mail back as it was stored.
 2. The top-level header: the MIME-Version and X-Mailer lines are the
    writer's own, the "X-Quendrix:ALREADY-ADDED;" marker is added (a line
    beginning "X-Quendrix" with a blank value, which would hide the marker,
@@ -120,10 +122,18 @@ def root_type(fields):
     return found
 
 
+def stored_line_end(source):
+    """The line end of the source's first line; CR LF when it has none."""
+    found = re.search(rb"\r\n|\r|\n", source)
+    return found.group(0) if found else b"\r\n"
+
+
 def compare(source, rendered):
     """What breaks the rules above, or None."""
-    if not rendered.endswith(b"\r\n") or re.search(rb"\r(?!\n)|(?<!\r)\n", rendered):
-        return "a line break that is not CR LF"
+    end = stored_line_end(source)
+    if not rendered.endswith(end) or set(re.findall(rb"\r\n|\r|\n", rendered)) != {end}:
+        return "a line break that is not %r, as the source's first" % end
+    rendered = rendered.replace(end, b"\r\n")
     src = split_lines(source)
     out = split_lines(rendered)
     src_fields, src_body = header_fields(src)

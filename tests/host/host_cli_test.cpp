@@ -11,7 +11,7 @@ namespace quendrix::testing {
 namespace {
 
 TEST_F(HostTest, InfoPrintsTheRecordTextsAndChangesOnlyTheirBytes) {
-  const ProgramResult run = Host({"info"});
+  const ProgramResult run = Host({"--debug", "info"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.out, "name: quendrix (in c++)\n"));
   EXPECT_TRUE(Contains(run.out, "vendor: N/A\n"));
@@ -24,7 +24,7 @@ TEST_F(HostTest, InfoPrintsTheRecordTextsAndChangesOnlyTheirBytes) {
 }
 
 TEST_F(HostTest, StartUpRegistersOneMenuItemForTypeThreeAndShowsNoDialog) {
-  const ProgramResult run = Host({"info"});
+  const ProgramResult run = Host({"info", "--debug"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.out, "\"For Quendrix\" menu type 3\n")) << run.out;
   // The item's text is the GBK menu text, shown here in UTF-8.
@@ -241,7 +241,7 @@ TEST_P(UsageTest, BadUsageGivesTwoAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, UsageTest,
                          ::testing::Values(UsageCase{{}, "no command given"},
-                                           UsageCase{{"render"}, "render needs at least one MAIL"},
+                                           UsageCase{{"render"}, "standard input is empty"},
                                            UsageCase{{"--colour", "info"},
                                                      "unknown option --colour"},
                                            UsageCase{{"info", "--out"}, "--out needs a value"},
@@ -275,8 +275,9 @@ TEST_F(HostTest, AnUnwritableOutOrTempIsNamed) {
   const std::string mail = Sample("plain-text-uu-gif.eml");
   const ProgramResult out =
       Host({"--same-folder", "--out", Work("file", "out.eml"), "render", mail});
-  EXPECT_EQ(out.status, 2);
-  EXPECT_TRUE(Contains(out.err, "cannot write " + Work("file", "out.eml"))) << out.err;
+  EXPECT_EQ(out.status, 3);
+  EXPECT_TRUE(Contains(out.err, "failed: " + mail + " (cannot write " + Work("file", "out.eml")))
+      << out.err;
 
   const ProgramResult temp =
       RunProgram(kHostProgram, {"--temp", Work("file", "temp"), "render", mail}, "", work_);

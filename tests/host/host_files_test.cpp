@@ -48,7 +48,11 @@ class HostFilesTest : public HostTest {
       old_tmpdir_ = old != nullptr ? old : "";
     }
     setenv("TMPDIR", MakeFolder(Work("tmp")).c_str(), 1);
-    return RunProgram(kHostProgram, args, "", work_);
+    return RunProgram(kHostProgram, args, "", work_, {"XDG_RUNTIME_DIR"});
+  }
+  // The default temporary folder below TMPDIR=tmp: this user's own.
+  std::string DefaultTemp() const {
+    return Work("tmp", "quendrix-host-" + std::to_string(geteuid()));
   }
 
   std::optional<std::string> old_tmpdir_;
@@ -88,14 +92,14 @@ class PlantedTempTest : public HostFilesTest, public ::testing::WithParamInterfa
 TEST_P(PlantedTempTest, ADefaultTemporaryFolderNotPrivateIsRefused) {
   const PlantedCase& c = GetParam();
   if (c.needs_root && !IsRoot()) GTEST_SKIP() << "giving a folder to a second user needs root";
-  Plant(c.name, MakeFolder(Work("tmp")) + "/quendrix-host");
+  MakeFolder(Work("tmp"));
+  Plant(c.name, DefaultTemp());
   const ProgramResult run = HostWithDefaultTemp(
       {"--close-messages", "render", Sample("multipart-two-picture-attachments.eml")});
   EXPECT_EQ(run.status, 2) << run.err;
-  EXPECT_TRUE(Contains(run.err, "refusing the temporary folder " + Work("tmp", "quendrix-host")))
-      << run.err;
+  EXPECT_TRUE(Contains(run.err, "refusing the temporary folder " + DefaultTemp())) << run.err;
   EXPECT_TRUE(Contains(run.err, c.complaint)) << run.err;
-  EXPECT_FALSE(platform::FileExists(Work("tmp", "quendrix-host", "sunrise.png")));
+  EXPECT_FALSE(platform::FileExists(DefaultTemp() + "/sunrise.png"));
   EXPECT_FALSE(platform::FileExists(Work("elsewhere", "sunrise.png")));
 }
 
@@ -110,9 +114,9 @@ TEST_F(HostFilesTest, AMissingDefaultTemporaryFolderIsMadePrivate) {
       {"--close-messages", "render", Sample("multipart-two-picture-attachments.eml")});
   ASSERT_EQ(run.status, 0) << run.err;
   struct stat info {};
-  ASSERT_EQ(stat(Work("tmp", "quendrix-host").c_str(), &info), 0);
+  ASSERT_EQ(stat(DefaultTemp().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_EQ(Read(Work("tmp", "quendrix-host", "sunrise.png")), Picture("sunrise.png"));
+  EXPECT_EQ(Read(DefaultTemp() + "/sunrise.png"), Picture("sunrise.png"));
 }
 
 // A small file system, mounted for the test and gone after it.
@@ -157,8 +161,10 @@ TEST_F(HostFilesTest, RenderingInPlaceOnAFullFileSystemLeavesTheMailWhole) {
   FillUp(Work("small", "filler"));
 
   const ProgramResult run = Host({"--out", path, "render", path});
-  EXPECT_EQ(run.status, 2) << run.err;
-  EXPECT_TRUE(Contains(run.err, "cannot write " + path + ": No space left on device")) << run.err;
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_TRUE(Contains(run.err, "failed: " + path + " (cannot write " + path +
+                                    ": No space left on device)\n"))
+      << run.err;
   EXPECT_EQ(Read(path), mail) << "the mail was destroyed";
   EXPECT_EQ(SortedNames(Work("small")), (std::vector<std::string>{"filler", "mail.eml"}));
 }
@@ -230,15 +236,20 @@ ProgramResult HostWritingTo(const std::string& path, const std::vector<std::stri
   return RunProgram("/bin/sh", all, "", work);
 }
 
-TEST_F(HostFilesTest, AFullStandardOutputIsReportedAndGivesTwo) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--same-folder", "render", Sample("plain-text-uu-gif.eml")},
-        std::vector<std::string>{"info"}}) {
-    const ProgramResult run = HostWritingTo("/dev/full", args, work_);
-    EXPECT_EQ(run.status, 2) << args.back() << run.err;
-    EXPECT_TRUE(Contains(run.err, "cannot write to standard output: No space left on device"))
-        << run.err;
-  }
+// A mail whose output is lost failed (3); info's output is no mail (2).
+TEST_F(HostFilesTest, AFullStandardOutputIsReportedAndFails) {
+  const std::string mail = Sample("plain-text-uu-gif.eml");
+  const ProgramResult render =
+      HostWritingTo("/dev/full", {"--same-folder", "render", mail}, work_);
+  EXPECT_EQ(render.status, 3) << render.err;
+  EXPECT_TRUE(Contains(render.err, "failed: " + mail +
+                                       " (cannot write to standard output: No space left on "
+                                       "device)\n"))
+      << render.err;
+  const ProgramResult info = HostWritingTo("/dev/full", {"info"}, work_);
+  EXPECT_EQ(info.status, 2) << info.err;
+  EXPECT_TRUE(Contains(info.err, "cannot write to standard output: No space left on device"))
+      << info.err;
 }
 
 // On a terminal the progress line is cleared before a complaint.
@@ -286,7 +297,8 @@ TEST_F(HostFilesTest, WriteErrorsSayWhy) {
   MakeFolder(Work("od"));
   const std::string mail = WriteMail(Work("m.eml"), "m");
   const ProgramResult run = Host({"--same-folder", "--out", Work("od"), "render", mail});
-  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_TRUE(Contains(run.err, "failed: " + mail + " (cannot write " + Work("od"))) << run.err;
 #if defined(_WIN32)
   EXPECT_TRUE(Contains(run.err, "cannot write " + Work("od") + ": ")) << run.err;
 #else

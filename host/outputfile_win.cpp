@@ -1,0 +1,197 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "host/hostsystem.h"
+#include "host/outputfile.h"
+
+namespace quendrix::host {
+
+namespace {
+
+// The hidden files being written, for the console handler (which runs on a
+// thread of its own) to remove; the lock keeps it from doing so while one
+// is being renamed into place.
+constexpr int kSlots = 4;
+const char* pending[kSlots] = {};
+CRITICAL_SECTION& PendingLock() {
+  static CRITICAL_SECTION lock = [] {
+    CRITICAL_SECTION made;
+    InitializeCriticalSection(&made);
+    return made;
+  }();
+  return lock;
+}
+
+class PendingHeld {
+ public:
+  PendingHeld() { EnterCriticalSection(&PendingLock()); }
+  ~PendingHeld() { LeaveCriticalSection(&PendingLock()); }
+  PendingHeld(const PendingHeld&) = delete;
+  PendingHeld& operator=(const PendingHeld&) = delete;
+};
+
+// Ctrl-C is SIGINT (2), Ctrl-Break SIGBREAK (21), a closed console SIGHUP.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  const UINT status = event == CTRL_C_EVENT       ? 128 + 2
+                      : event == CTRL_BREAK_EVENT ? 128 + 21
+                                                  : 128 + 1;
+  EnterCriticalSection(&PendingLock());
+  // Opened with FILE_SHARE_DELETE, the file goes when its handle closes.
+  for (const char* path : pending) {
+    if (path != nullptr) DeleteFileA(path);
+  }
+  ExitProcess(status);
+}
+
+bool Fail(std::string& reason) {
+  reason = LastErrorText();
+  return false;
+}
+
+bool WriteHandle(HANDLE file, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+    DWORD wrote = 0;
+    if (WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) == 0 || wrote != chunk)
+      return false;
+    done += wrote;
+  }
+  return true;
+}
+
+// A new file beside a target, under a name no one else has; removed again
+// unless it was renamed over its target.
+class HiddenFile {
+ public:
+  HiddenFile() = default;
+  HiddenFile(const HiddenFile&) = delete;
+  HiddenFile& operator=(const HiddenFile&) = delete;
+  ~HiddenFile() {
+    const PendingHeld held;
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    if (slot_ >= 0) {
+      DeleteFileA(path_.c_str());
+      pending[slot_] = nullptr;
+    }
+  }
+
+  bool Make(const std::string& target, std::string& reason) {
+    const std::string folder = ParentFolder(target);
+    const std::string base = target.substr(folder.empty() ? 0 : folder.size() + 1);
+    const PendingHeld held;
+    for (DWORD attempt = 0; attempt < 100; ++attempt) {
+      path_ = (folder.empty() ? "" : (folder.back() == '\\' ? folder : folder + "\\")) + base +
+              "." + std::to_string((GetTickCount() + attempt * 7919) % 1000000) + ".part";
+      file_ = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file_ != INVALID_HANDLE_VALUE) return Register(reason);
+      if (GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    return Fail(reason);
+  }
+
+  bool Write(std::string_view bytes, std::string& reason) {
+    const bool ok = WriteHandle(file_, bytes) && FlushFileBuffers(file_) != 0;
+    if (!ok) Fail(reason);
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+  bool RenameOver(const std::string& target, std::string& reason) {
+    const PendingHeld held;
+    if (MoveFileExA(path_.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+      return Fail(reason);
+    pending[slot_] = nullptr;
+    slot_ = -1;
+    return true;
+  }
+
+ private:
+  bool Register(std::string& reason) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+      if (pending[slot] != nullptr) continue;
+      slot_ = slot;
+      pending[slot] = path_.c_str();
+      return true;
+    }
+    CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    DeleteFileA(path_.c_str());
+    reason = "too many files written at once";
+    return false;
+  }
+
+  std::string path_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  int slot_ = -1;
+};
+
+// The file a name leads to, links followed ("\\?\C:\..." made plain
+// again); the name itself when it leads to no file yet.
+std::string FinalPath(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  char final_path[MAX_PATH + 8] = {};
+  const DWORD length =
+      GetFinalPathNameByHandleA(file, final_path, sizeof final_path, FILE_NAME_NORMALIZED);
+  CloseHandle(file);
+  if (length == 0 || length >= sizeof final_path) return path;
+  std::string resolved(final_path, length);
+  if (resolved.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + resolved.substr(8);
+  if (resolved.rfind("\\\\?\\", 0) == 0) return resolved.substr(4);
+  return resolved;
+}
+
+// NUL, CON, a named pipe: opened as they are and written into; a file on
+// disk gives false and is left closed.
+bool WriteIfDevice(const std::string& path, std::string_view bytes, bool& done,
+                   std::string& reason) {
+  done = false;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  const DWORD type = GetFileType(file);
+  if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+    done = true;
+    const bool ok = WriteHandle(file, bytes);
+    if (!ok) Fail(reason);
+    CloseHandle(file);
+    return ok;
+  }
+  CloseHandle(file);
+  return true;
+}
+
+}  // namespace
+
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    reason = "it is a folder";
+    return false;
+  }
+  bool done = false;
+  const bool ok = WriteIfDevice(path, bytes, done, reason);
+  if (done) return ok;
+  const std::string target = FinalPath(path);
+  HiddenFile hidden;
+  return hidden.Make(target, reason) && hidden.Write(bytes, reason) &&
+         hidden.RenameOver(target, reason);
+}
+
+bool ProbeFolder(const std::string& folder, std::string& reason) {
+  HiddenFile probe;
+  return probe.Make(folder + ".quendrix-host-probe", reason);
+}
+
+void RemoveTemporaryFilesOnInterrupt() {
+  PendingLock();
+  SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
+}
+
+}  // namespace quendrix::host
