@@ -10,7 +10,7 @@
 JOBS ?= $(shell nproc)
 SAMPLES = samples/multipart-two-picture-attachments.eml samples/plain-text-uu-gif.eml
 
-.PHONY: test check deps linux asan win64 win32 crosscheck demo dist bench fuzz differential bless format clean
+.PHONY: test check deps linux asan win64 win32 crosscheck demo install dist bench fuzz differential bless format clean
 
 # The Linux tests run last so their summary closes the output.
 test: deps win32 win64 asan crosscheck linux
@@ -57,6 +57,15 @@ demo:
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target quendrix-host
 	scripts/demo.sh build/release $(MAIL)
+
+# quendrix-host with the plug-in, its manual page and its bash completion
+# under PREFIX (default /usr/local), all below DESTDIR when given.
+PREFIX ?= /usr/local
+install:
+	@scripts/install-deps.sh demo
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target quendrix-host
+	DESTDIR="$(DESTDIR)" PREFIX="$(PREFIX)" scripts/install.sh build/release
 
 # The zip a user installs from: the 32-bit DLL, the template, INSTALL.txt.
 dist:

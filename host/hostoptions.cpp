@@ -161,7 +161,8 @@ Options (a value may also follow '=': --out=FILE, or a short option: -oFILE):
                        mails of an archive get ARCHIVE-1.html, -2 ...
   --temp DIR           Where the pictures go. Default: )" +
          defaults.temp_folder + R"(
-                       ()" + defaults.temp_folder_rule +
+                       ()" +
+         defaults.temp_folder_rule +
          R"(), made when missing and
                        refused when it is not yours alone. A DIR the host
                        makes is made private to you.
@@ -169,8 +170,8 @@ Options (a value may also follow '=': --out=FILE, or a short option: -oFILE):
                        )" +
          defaults.plugin + R"(
   -q, --quiet          Status lines only for the mails that failed.
-  --debug              info also shows what the plug-in wrote into its
-                       information record, and its commands.
+  --debug              info also shows which bytes the plug-in wrote when it
+                       described itself, its commands and its menu's flags.
   --help               This text.
   --version            The versions of the host and of the plug-in.
 

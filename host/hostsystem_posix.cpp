@@ -1,12 +1,12 @@
 #include <dirent.h>
-#include <langinfo.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,7 +93,8 @@ std::string LastErrorText() {
 std::string MakePrivateFolder(const std::string& path) {
   const std::string parent = ParentFolder(path);
   std::string reason;
-  if (!parent.empty() && !MakeFolders(parent, reason)) return "cannot make " + parent + ": " + reason;
+  if (!parent.empty() && !MakeFolders(parent, reason))
+    return "cannot make " + parent + ": " + reason;
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return LastErrorText();
   // lstat: a link in its place could lead anywhere another user chose.
   struct stat info {};
@@ -213,6 +214,6 @@ extern "C" __attribute__((visibility("default"))) void QUENDRIX_MessageBox(const
 }
 
 extern "C" __attribute__((visibility("default"))) void QUENDRIX_FileError(const char* path,
-                                                                         const char* reason) {
+                                                                          const char* reason) {
   quendrix::host::ReportFileError(path != nullptr ? path : "", reason != nullptr ? reason : "");
 }

@@ -38,8 +38,8 @@ bool MakeFolders(const std::string& path, std::string& reason, bool) {
     return false;
   }
   const auto make = [&reason](const std::string& folder) {
-    if (CreateDirectoryA(folder.c_str(), nullptr) == 0 &&
-        GetLastError() != ERROR_ALREADY_EXISTS && reason.empty())
+    if (CreateDirectoryA(folder.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS &&
+        reason.empty())
       reason = LastErrorText();
   };
   for (std::size_t i = 1; i < path.size(); ++i) {
@@ -255,7 +255,7 @@ extern "C" __declspec(dllexport) void WINAPI QUENDRIX_MessageBox(const char* ans
   std::fflush(stderr);
 }
 
-extern "C" __declspec(dllexport) void WINAPI QUENDRIX_FileError(const char* path,
-                                                                const char* reason) {
+extern "C" __declspec(dllexport) void WINAPI
+    QUENDRIX_FileError(const char* path, const char* reason) {
   quendrix::host::ReportFileError(path != nullptr ? path : "", reason != nullptr ? reason : "");
 }

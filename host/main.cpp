@@ -206,9 +206,9 @@ bool ChooseMails(HostOptions& options, std::string& error) {
 int RunCommand(const HostOptions& options) {
   if (options.command == HostCommand::HC_HELP) {
     const std::string plugin = DefaultPlugIn();
-    WriteStandardOutput(HelpText(HelpDefaults{plugin, SettingsPathOf(plugin),
-                                              TemplatePathOf(plugin), DefaultTempFolder(),
-                                              DefaultTempFolderRule()}));
+    WriteStandardOutput(
+        HelpText(HelpDefaults{plugin, SettingsPathOf(plugin), TemplatePathOf(plugin),
+                              DefaultTempFolder(), DefaultTempFolderRule()}));
     return kExitOk;
   }
   try {

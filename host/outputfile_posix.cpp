@@ -178,8 +178,8 @@ bool ClassifyOutput(std::string& path, OutputKind& kind, std::string& reason) {
       return false;
     }
     if (!S_ISLNK(info.st_mode)) {
-      kind = S_ISDIR(info.st_mode)   ? OutputKind::OK_FOLDER
-             : S_ISBLK(info.st_mode) ? OutputKind::OK_BLOCK_DEVICE
+      kind = S_ISDIR(info.st_mode)    ? OutputKind::OK_FOLDER
+             : S_ISBLK(info.st_mode)  ? OutputKind::OK_BLOCK_DEVICE
              : IsStream(info.st_mode) ? OutputKind::OK_STREAM
                                       : OutputKind::OK_FILE;
       return true;

@@ -14,7 +14,6 @@ namespace {
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 constexpr char kEscape = '\x1B';
 
-
 bool HasEightBit(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });

@@ -295,8 +295,7 @@ class RenderRun {
     const std::string path = previews_.PathFor(WithoutUrlSyntax(relative));
     if (path.empty()) return;
     std::string failure;
-    if (writer_.Write(path, PreviewPage(shown, Host().temp_folder), failure))
-      return;
+    if (writer_.Write(path, PreviewPage(shown, Host().temp_folder), failure)) return;
     problem += (problem.empty() ? "" : "; ") + failure;
   }
 

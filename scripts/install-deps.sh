@@ -7,7 +7,8 @@
 #   scripts/install-deps.sh linux        the Linux build and its tests: GoogleTest,
 #                                        Python (the differential tests), openssl
 #                                        (S/MIME) and gnupg (PGP/MIME), which sign
-#                                        the mails whose signatures must survive
+#                                        the mails whose signatures must survive,
+#                                        and man-db, which renders the manual page
 #   scripts/install-deps.sh windows      MinGW, wine64 and wine32:i386 (the 32-bit
 #                                        deliverable itself; it needs the i386
 #                                        architecture, added once), Xvfb, and the
@@ -27,7 +28,7 @@
 # kernel that runs them itself is left as it is.
 set -eu
 DEMO="cmake make g++"
-LINUX="$DEMO libgtest-dev googletest python3 openssl gnupg"
+LINUX="$DEMO libgtest-dev googletest python3 openssl gnupg man-db"
 WINDOWS="$DEMO googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386 \
 xvfb x11-apps binutils-mingw-w64-i686 zip unzip python3 locales"
 BROWSER="chromium fonts-noto-cjk"

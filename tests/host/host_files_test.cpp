@@ -162,8 +162,8 @@ TEST_F(HostFilesTest, RenderingInPlaceOnAFullFileSystemLeavesTheMailWhole) {
 
   const ProgramResult run = Host({"--out", path, "render", path});
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_TRUE(Contains(run.err, "failed: " + path + " (cannot write " + path +
-                                    ": No space left on device)\n"))
+  EXPECT_TRUE(Contains(
+      run.err, "failed: " + path + " (cannot write " + path + ": No space left on device)\n"))
       << run.err;
   EXPECT_EQ(Read(path), mail) << "the mail was destroyed";
   EXPECT_EQ(SortedNames(Work("small")), (std::vector<std::string>{"filler", "mail.eml"}));
@@ -239,8 +239,7 @@ ProgramResult HostWritingTo(const std::string& path, const std::vector<std::stri
 // A mail whose output is lost failed (3); info's output is no mail (2).
 TEST_F(HostFilesTest, AFullStandardOutputIsReportedAndFails) {
   const std::string mail = Sample("plain-text-uu-gif.eml");
-  const ProgramResult render =
-      HostWritingTo("/dev/full", {"--same-folder", "render", mail}, work_);
+  const ProgramResult render = HostWritingTo("/dev/full", {"--same-folder", "render", mail}, work_);
   EXPECT_EQ(render.status, 3) << render.err;
   EXPECT_TRUE(Contains(render.err, "failed: " + mail +
                                        " (cannot write to standard output: No space left on "

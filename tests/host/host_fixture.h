@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +33,36 @@ inline constexpr char kSeparator = '/';
 inline const std::string kModuleName = "quendrix.so";
 #endif
 
+// Sets an environment variable for the programs a test starts, and puts
+// back what was there when it goes.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) old_ = old;
+    Set(value);
+  }
+  ~ScopedEnvironment() { Set(old_ ? old_->c_str() : nullptr); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  void Set(const char* value) {
+#if defined(_WIN32)
+    _putenv_s(name_.c_str(), value != nullptr ? value : "");
+#else
+    if (value != nullptr) {
+      setenv(name_.c_str(), value, 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+#endif
+  }
+
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,6 +75,10 @@ class HostTest : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(work_, ignored);
   }
+
+  // The same code page whatever the locale of whoever runs the tests: a
+  // UTF-8 locale would make the host play code page 65001.
+  ScopedEnvironment locale_{"LC_ALL", "C"};
 
   // A path in the work folder: Work("a", "b") is WORK/a/b.
   template <typename... Names>

@@ -117,5 +117,65 @@ TEST_F(HostMboxTest, AnArchiveAfterAByteOrderMarkIsRenderedAndKeepsTheMark) {
   EXPECT_TRUE(Contains(out.substr(second), "\n>From  : Mary Smith <mary@example.net>\n")) << out;
 }
 
+std::string Archive(const std::string& name) {
+  return kSamplesFolder + kSeparator + "archives" + kSeparator + name;
+}
+
+// An old Mac archive: lone CRs end its lines. Both mails are found, the
+// picture is written, the output keeps CR line ends, and rendered in place
+// a second time the archive stays as it is.
+TEST_F(HostMboxTest, LoneCarriageReturnsEndTheLinesOfAnArchive) {
+  const std::string box = Archive("old-mac-lone-cr-line-ends.mbox");
+  const ProgramResult run = Host({"--out", Work("out.mbox"), "render", box});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.err, "rendered: " + box + "#1\nunchanged: " + box + "#2\n")) << run.err;
+  EXPECT_EQ(Read(TempFolder() + kSeparator + "checker.gif"), Picture("checker.gif"));
+  const std::string out = Read(Work("out.mbox"));
+  EXPECT_EQ(out.find('\n'), std::string::npos) << "a line end the archive does not use";
+  EXPECT_TRUE(Contains(out, kMarker));
+  EXPECT_TRUE(Contains(out, "\r\rFrom bo@example.net Sat Dec 12 11:00:00 2026\r")) << out;
+  EXPECT_TRUE(Contains(out, "\r>From here on, a line")) << out;
+
+  const std::string once = Read(Work("out.mbox"));
+  const ProgramResult again = Host({"--out", Work("out.mbox"), "render", Work("out.mbox")});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Read(Work("out.mbox")), once) << "rendered again, the archive changed";
+}
+
+// "From sender" without a date, then header fields: one mail with its
+// envelope line, which stays first.
+TEST_F(HostMboxTest, AnEnvelopeWithoutADateBeforeHeaderFieldsIsAMailWithItsEnvelope) {
+  const std::string box = Archive("envelope-without-date-single-mail.mbox");
+  const ProgramResult run = Host({"render", box});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.err, "rendered: " + box + "#1\n")) << run.err;
+  EXPECT_EQ(run.out.rfind("From carl@example.com\nFrom: Carl Nystrom", 0), 0u) << run.out;
+  EXPECT_TRUE(Contains(run.out, kMarker));
+  EXPECT_EQ(Read(TempFolder() + kSeparator + "checker.gif"), Picture("checker.gif"));
+}
+
+// Body lines that start "From " but carry no date (time of day and year)
+// part no mails, even unquoted.
+TEST_F(HostMboxTest, OnlyEnvelopeLinesWithADatePartMails) {
+  const std::string box = Archive("unquoted-from-lines-without-date-stay-in-the-mail.mbox");
+  const ProgramResult run = Host({"--same-folder", "render", box});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.err, "unchanged: " + box + "#1\nunchanged: " + box + "#2\n")) << run.err;
+  EXPECT_FALSE(Contains(run.err, "#3")) << run.err;
+  EXPECT_EQ(run.out, Read(box));
+}
+
+// A rendered mail of an archive goes into the archive's line ends and
+// quoting; the plug-in itself got it with CR LF, so the UU picture is found.
+TEST_F(HostMboxTest, AnArchivesMailsReachThePlugInWithCrLf) {
+  WriteArchive();
+  const ProgramResult run =
+      Host({"--preview", Work("pages") + kSeparator, "render", Work("box.mbox")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(SortedNames(Work("pages")),
+            (std::vector<std::string>{"box.mbox-1.html", "box.mbox-2.html", "box.mbox-3.html"}));
+  EXPECT_FALSE(Contains(run.out, "\r")) << "the archive's line ends changed";
+}
+
 }  // namespace
 }  // namespace quendrix::testing
