@@ -170,8 +170,11 @@ Options (a value may also follow '=': --out=FILE, or a short option: -oFILE):
                        )" +
          defaults.plugin + R"(
   -q, --quiet          Status lines only for the mails that failed.
-  --debug              info also shows which bytes the plug-in wrote when it
-                       described itself, its commands and its menu's flags.
+  --debug              Also print why the plug-in failed where it shows only
+                       a fixed message ("debug: rendering a mail: cannot
+                       write the picture file ..."); info also shows which
+                       bytes the plug-in wrote when it described itself, its
+                       commands and its menu's flags.
   --help               This text.
   --version            The versions of the host and of the plug-in.
 

@@ -12,6 +12,8 @@
 #include "host/hostsystem.h"
 #include "host/outputfile.h"
 #include "platform/platform.h"
+// The host is released with the plug-in and carries its version.
+#include "plugin/version.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -164,7 +166,7 @@ int Run(const HostOptions& options) {
   }
   Host().temp_folder = temp;
   if (options.command == HostCommand::HC_VERSION)
-    WriteStandardOutput(std::string("quendrix-host ") + QUENDRIX_RELEASE + "\n");
+    WriteStandardOutput(std::string("quendrix-host ") + QUENDRIX_VERSION_TEXT + "\n");
   SetUpHost(options);
   // A render runs unattended: any box that still shows is answered at once.
   WatchMessageBoxes(options.close_messages || options.command == HostCommand::HC_RENDER);

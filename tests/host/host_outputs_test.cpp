@@ -197,19 +197,25 @@ TEST_F(HostOutputsTest, ASocketIsWrittenToItsListenerAndStaysASocket) {
   EXPECT_EQ(KindOf(path), Kind::K_SOCKET);
 }
 
-// /dev/stdout leads through /proc to the file standard output writes; the
-// mail goes through that descriptor, so a file opened to append keeps what
-// it held.
-TEST_F(HostOutputsTest, DevStdoutWritesThroughStandardOutputAndAppends) {
+// A link of the test's own that leads where /dev/stdout does, through
+// /proc to the file standard output writes (never /dev/stdout itself: a host
+// that replaced it would replace it for the whole machine). The mail goes
+// through that descriptor, so a file opened to append keeps what it held.
+TEST_F(HostOutputsTest, ALinkToStandardOutputWritesThroughItAndAppends) {
+  if (KindOf("/proc/self/fd/1") != Kind::K_LINK) GTEST_SKIP() << "no /proc/self/fd";
+  ASSERT_EQ(symlink("/proc/self/fd/1", Work("stdout").c_str()), 0);
   platform::WriteWholeFile(Work("log"), "before\n");
-  const std::string command = "exec \"$0\" --temp \"$1\" --out /dev/stdout render \"$2\" >> \"$3\"";
+  const std::string command = "exec \"$0\" --temp \"$1\" --out \"$2\" render \"$3\" >> \"$4\"";
   const ProgramResult run = RunProgram(
-      "/bin/sh", {"-c", command, kHostProgram, TempFolder(), Mail(), Work("log")}, "", work_);
+      "/bin/sh", {"-c", command, kHostProgram, TempFolder(), Work("stdout"), Mail(), Work("log")},
+      "", work_);
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string log = Read(Work("log"));
   EXPECT_EQ(log.rfind("before\n", 0), 0u) << log;
   EXPECT_TRUE(Contains(log, kMarker)) << log;
   EXPECT_EQ(KindOf(Work("log")), Kind::K_FILE);
+  EXPECT_EQ(KindOf(Work("stdout")), Kind::K_LINK);
+  EXPECT_EQ(LinkTarget(Work("stdout")), "/proc/self/fd/1");
 }
 
 TEST_F(HostOutputsTest, AFolderWhereAFileIsMeantIsAClearErrorAndStaysAsItWas) {
