@@ -147,7 +147,6 @@ std::string RefusalText(const std::string& path, const std::string& error) {
 }
 
 void SetUpHost(const HostOptions& options) {
-  ChooseCodePage();
   HostState& host = Host();
   if (options.host_version) host.version = *options.host_version;
   host.trace_calls = options.trace_calls;
@@ -232,6 +231,8 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
   RemoveTemporaryFilesOnInterrupt();
+  // Before anything asks for the code page: the answer is kept.
+  ChooseCodePage();
   HostOptions options;
   std::string error;
   if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error) ||

@@ -86,8 +86,9 @@ std::size_t LineEndBefore(const std::string& text, std::size_t end) {
 void DropSeparator(std::string& mail) {
   const std::size_t last = LineEndBefore(mail, mail.size());
   if (last == 0) return;
-  if (last == mail.size() || LineEndBefore(mail, mail.size() - last) != 0)
-    mail.resize(mail.size() - last);
+  if (last != mail.size() && LineEndBefore(mail, mail.size() - last) == 0) return;
+  // pop_back, not resize: GCC 12 for i686 sees a false overlap there (-Wrestrict).
+  for (std::size_t i = 0; i < last; ++i) mail.pop_back();
 }
 
 }  // namespace
