@@ -12,6 +12,7 @@
 
 #include "host/hostsystem.h"
 #include "host/outputfile.h"
+#include "host/pendingfiles.h"
 #include "platform/fd_write_posix.h"
 
 namespace quendrix::host {
@@ -20,15 +21,8 @@ namespace {
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// The hidden files being written, for the interrupt handler to remove. A
-// slot holds a pointer into a HiddenFile's own path while it is pending.
-constexpr int kSlots = 4;
-const char* volatile pending[kSlots] = {};
-
 void OnInterrupt(int signal_number) {
-  for (const char* volatile& path : pending) {
-    if (path != nullptr) unlink(path);
-  }
+  RemovePendingFiles([](const char* path) { unlink(path); });
   // SA_RESETHAND put the default action back, SA_NODEFER lets it act now:
   // the program ends by the signal, as a shell expects of it.
   raise(signal_number);
@@ -68,7 +62,7 @@ class HiddenFile {
     if (fd_ >= 0) close(fd_);
     if (slot_ >= 0) {
       unlink(path_.c_str());
-      pending[slot_] = nullptr;
+      ReleasePendingSlot(slot_);
     }
   }
 
@@ -106,19 +100,15 @@ class HiddenFile {
       reason = ErrorText(errno);
       return false;
     }
-    pending[slot_] = nullptr;
+    ReleasePendingSlot(slot_);
     slot_ = -1;
     return true;
   }
 
  private:
   bool Register(std::string& reason) {
-    for (int slot = 0; slot < kSlots; ++slot) {
-      if (pending[slot] != nullptr) continue;
-      slot_ = slot;
-      pending[slot] = path_.c_str();
-      return true;
-    }
+    slot_ = ClaimPendingSlot(path_.c_str());
+    if (slot_ >= 0) return true;
     close(fd_);
     fd_ = -1;
     unlink(path_.c_str());

@@ -4,16 +4,14 @@
 
 #include "host/hostsystem.h"
 #include "host/outputfile.h"
+#include "host/pendingfiles.h"
 
 namespace quendrix::host {
 
 namespace {
 
-// The hidden files being written, for the console handler (which runs on a
-// thread of its own) to remove; the lock keeps it from doing so while one
-// is being renamed into place.
-constexpr int kSlots = 4;
-const char* pending[kSlots] = {};
+// The console handler runs on a thread of its own: the lock keeps it from
+// removing the hidden files while one is being made or renamed into place.
 CRITICAL_SECTION& PendingLock() {
   static CRITICAL_SECTION lock = [] {
     CRITICAL_SECTION made;
@@ -38,9 +36,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
                                                   : 128 + 1;
   EnterCriticalSection(&PendingLock());
   // Opened with FILE_SHARE_DELETE, the file goes when its handle closes.
-  for (const char* path : pending) {
-    if (path != nullptr) DeleteFileA(path);
-  }
+  RemovePendingFiles([](const char* path) { DeleteFileA(path); });
   ExitProcess(status);
 }
 
@@ -73,7 +69,7 @@ class HiddenFile {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     if (slot_ >= 0) {
       DeleteFileA(path_.c_str());
-      pending[slot_] = nullptr;
+      ReleasePendingSlot(slot_);
     }
   }
 
@@ -105,19 +101,15 @@ class HiddenFile {
     if (MoveFileExA(path_.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
       return Fail(reason);
-    pending[slot_] = nullptr;
+    ReleasePendingSlot(slot_);
     slot_ = -1;
     return true;
   }
 
  private:
   bool Register(std::string& reason) {
-    for (int slot = 0; slot < kSlots; ++slot) {
-      if (pending[slot] != nullptr) continue;
-      slot_ = slot;
-      pending[slot] = path_.c_str();
-      return true;
-    }
+    slot_ = ClaimPendingSlot(path_.c_str());
+    if (slot_ >= 0) return true;
     CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
     DeleteFileA(path_.c_str());
