@@ -84,6 +84,16 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, HostOptions
   return true;
 }
 
+// The lines of text after the first indented as option texts are.
+std::string Indented(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    out += c;
+    if (c == '\n') out += std::string(23, ' ');
+  }
+  return out;
+}
+
 }  // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& args, HostOptions& options,
@@ -162,10 +172,9 @@ Options (a value may also follow '=': --out=FILE, or a short option: -oFILE):
   --temp DIR           Where the pictures go. Default: )" +
          defaults.temp_folder + R"(
                        ()" +
-         defaults.temp_folder_rule +
-         R"(), made when missing and
-                       refused when it is not yours alone. A DIR the host
-                       makes is made private to you.
+         Indented(defaults.temp_folder_rule) + R"(),
+                       made when missing and refused when it is not yours
+                       alone. A DIR the host makes is made private to you.
   --plugin PATH        The plug-in to load. Default: the one beside the host,
                        )" +
          defaults.plugin + R"(

@@ -158,7 +158,7 @@ std::string DefaultTempFolder() {
 }
 
 std::string DefaultTempFolderRule() {
-  return "$XDG_RUNTIME_DIR/quendrix-host, else quendrix-host-UID in $TMPDIR or /tmp";
+  return "$XDG_RUNTIME_DIR/quendrix-host, else\nquendrix-host-UID in $TMPDIR or /tmp";
 }
 
 namespace {

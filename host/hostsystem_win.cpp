@@ -144,7 +144,7 @@ std::string DefaultTempFolder() {
 }
 
 std::string DefaultTempFolderRule() {
-  return "in the user's temporary folder, from TMP or TEMP";
+  return "in the user's temporary folder, from TMP\nor TEMP";
 }
 
 void ChooseCodePage() {}

@@ -251,6 +251,21 @@ TEST_F(HostTest, UnderAUtf8LocalePictureNamesAreWrittenAsTheyAre) {
   EXPECT_EQ(SortedNames(TempFolder()), (std::vector<std::string>{"___.png", "____.gif"}));
 }
 
+// The plug-in's Chinese messages are GBK bytes, shown as such under the
+// UTF-8 code page too, in which they would read as nothing.
+TEST_F(HostTest, UnderAUtf8LocaleTheChineseMessagesStillRead) {
+  const ScopedEnvironment locale("LC_ALL", "C.UTF-8");
+  const ScopedEnvironment code_page("QUENDRIX_ANSI_CODEPAGE", nullptr);
+  MakeFolder(TempFolder() + kSeparator + "checker.gif");
+  const ProgramResult run = Host({"render", Sample("plain-text-uu-gif.eml")});
+  EXPECT_EQ(run.status, 3) << run.err;
+  // "保存文件失败!"
+  EXPECT_TRUE(Contains(run.err,
+                       "message: \xE4\xBF\x9D\xE5\xAD\x98\xE6\x96\x87\xE4\xBB\xB6"
+                       "\xE5\xA4\xB1\xE8\xB4\xA5!\n"))
+      << run.err;
+}
+
 #endif  // !_WIN32
 
 // A mail stored with LF or lone CR line ends comes back with them; the

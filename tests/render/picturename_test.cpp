@@ -143,6 +143,36 @@ TEST(PictureNameTest, EastAsianNamesAreCutBetweenCharacters) {
   }
 }
 
+// On a UTF-8 system (code page 65001) names are read as UTF-8: its letters
+// stay, bytes that form no character become "_" each, and a cut ends on a
+// character.
+TEST(PictureNameTest, Utf8NamesAreReadAndCutByCharacters) {
+  const std::string fuji = "\xE5\xAF\x8C\xE5\xA3\xAB\xE5\xB1\xB1";  // 富士山
+  const struct {
+    std::string name;
+    std::string safe;
+  } cases[] = {
+      {fuji + ".png", fuji + ".png"},
+      {"\xD0\xB4\xD0\xB0\xD1\x87\xD0\xB0.gif", "\xD0\xB4\xD0\xB0\xD1\x87\xD0\xB0.gif"},
+      {"caf\xE9.gif", "caf_.gif"},           // Latin-1 bytes, no UTF-8
+      {"\xC0\xAE\xC0\xAE.png", "____.png"},  // overlong dots
+      {"a\xE5\xAF.png", "a__.png"},          // a character cut short
+      {"..\\" + fuji + ".png", fuji + ".png"},
+      {"\xF0\x9F\x8C\x85.jpg", "\xF0\x9F\x8C\x85.jpg"},  // beyond 16 bits
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SafePictureName(c.name, "p", kMaxPictureName, UTF_8), c.safe)
+        << ::testing::PrintToString(c.name);
+  std::string long_name;
+  for (int i = 0; i < 80; ++i) long_name += fuji;
+  for (std::size_t limit = 5; limit < 40; ++limit) {
+    const std::string safe = SafePictureName(long_name + ".jpg", "p", limit, UTF_8);
+    EXPECT_LE(safe.size(), limit);
+    EXPECT_EQ((safe.size() - 4) % 3, 0u) << limit;
+    EXPECT_TRUE(safe.ends_with(".jpg"));
+  }
+}
+
 TEST(PictureNameTest, SuffixGoesBeforeTheExtension) {
   EXPECT_EQ(WithSuffix("a.jpg", "-2"), "a-2.jpg");
   EXPECT_EQ(WithSuffix("picture6", "-2"), "picture6-2");
