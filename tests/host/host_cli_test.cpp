@@ -34,16 +34,20 @@ TEST_F(HostTest, StartUpRegistersOneMenuItemForTypeThreeAndShowsNoDialog) {
   EXPECT_TRUE(run.err.empty()) << run.err;
 }
 
+// Setup saves beside the module: a copy of its own, since tests that run at
+// the same time would otherwise write the build's settings together, and
+// leave every later render a broken template.
 TEST_F(HostTest, SetupReturnsOneAndStoresTheSettingsBesideTheModule) {
-  const ProgramResult run = Host({"setup"}, "OK\n");
+  const ProgramResult run = Host({"--plugin", CopyModule("plug", kModuleName), "setup"}, "OK\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.out, "setup returned 1\n")) << run.out;
+  EXPECT_TRUE(Contains(Read(Work("plug", "quendrix.ini")), "Enable=TRUE"));
 }
 
 #if !defined(_WIN32)
 // The text form: a label stands beside what it describes.
 TEST_F(HostTest, SetupShowsEachLabelBesideItsControl) {
-  const ProgramResult run = Host({"setup"}, "OK\n");
+  const ProgramResult run = Host({"--plugin", CopyModule("plug", kModuleName), "setup"}, "OK\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.out, "HTML to show images\n [4]     text, ")) << run.out;
   EXPECT_TRUE(Contains(run.out, "  | <BR>\n         %f -> File path\n")) << run.out;
