@@ -32,8 +32,12 @@ bool IsText(const TMimePart& part, const char* secondary) {
   return part.PrimaryCode == MP_TEXT && SameText(part.Secondary, secondary);
 }
 
+// A text/html or text/plain part, or one read as text though its type is
+// not (a delivery report's status, a broken Content-Type, a multipart
+// without parts), which is shown as plain text.
 bool IsShownText(const TMimePart& part) {
-  return part.GetSubPartCount() == 0 && (IsText(part, "html") || IsText(part, "plain"));
+  return part.GetSubPartCount() == 0 &&
+         (IsText(part, "html") || IsText(part, "plain") || part.ReadAsText());
 }
 
 // The alternative of a multipart/alternative that is shown: the last one
@@ -67,10 +71,7 @@ std::vector<TMimePart*> ShownParts(TMimePart& root) {
 
 // The body with its transfer encoding undone, still in its own charset.
 std::string RawBody(TMimePart& part) {
-  const TMimePrimary primary = part.PrimaryCode;
-  part.PrimaryCode = MP_BINARY;  // decoding converts only text
-  part.DecodePart();
-  part.PrimaryCode = primary;
+  part.DecodeBytes();
   return part.DecodedLines.Release();
 }
 
@@ -194,7 +195,7 @@ std::string Body(const std::vector<TMimePart*>& parts, TMimeChar legacy,
                  const std::string& temp_folder) {
   std::string body;
   for (TMimePart* part : parts) {
-    const bool html = IsText(*part, "html");
+    const bool html = IsText(*part, "html") && !part->ReadAsText();
     const std::string raw = RawBody(*part);
     const TMimeChar charset = TextPartCharset(part->Charset(), raw, html, legacy);
     if (html) {

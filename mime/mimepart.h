@@ -69,6 +69,11 @@ using THookWalkPart = std::function<void(TMimePart& Sender)>;
 // forwarded as an attachment adds two.
 inline constexpr int kMaxPartNesting = 100;
 
+// How many attached messages sent in Base64 or quoted-printable one inside
+// the other DecomposeParts decodes: each is decoded from the text of the
+// one around it, so the cap bounds that work at a few times the mail.
+inline constexpr int kMaxEncodedNesting = 4;
+
 class TMimePart {
  public:
   TMimePart();
@@ -87,6 +92,10 @@ class TMimePart {
   TMimeEncoding EncodingCode = ME_7BIT;
   // Charset assumed for a part without a Content-Type header.
   std::string DefaultCharset = "US-ASCII";
+  // A part of a multipart/digest, which is message/rfc822 when it has no
+  // Content-Type (RFC 2046 section 5.1.5). Set by the decomposition of the
+  // digest; kept by Clear, copied by Assign.
+  bool InDigest = false;
   // Charset name of a text part.
   const std::string& Charset() const { return charset_; }
   TMimeChar CharsetCode = ISO_8859_1;
@@ -147,10 +156,29 @@ class TMimePart {
   void Assign(const TMimePart& value);
   // Sets the content fields from Headers. Type and subtype come out upper
   // case ("IMAGE", "JPEG"); without a Content-Type line the part is
-  // "text"/"plain" in DefaultCharset. A text type without a charset
-  // parameter gets an empty Charset. The Content-Type name wins over the
-  // disposition's file name, which loses any path ("C:\dir\x.gif" -> "x.gif").
+  // "text"/"plain" in DefaultCharset (in a digest "message"/"rfc822"). A
+  // text type without a charset parameter gets an empty Charset. The
+  // Content-Type name wins over the disposition's file name, which loses
+  // any path ("C:\dir\x.gif" -> "x.gif").
+  // Parts that are read as text although their type is not text keep the
+  // type as written in Primary() and Secondary, with PrimaryCode MP_TEXT:
+  //  - a Content-Type that is not of the form type/subtype ("text",
+  //    "application-x-gzip", an empty one) is text/plain, Secondary
+  //    "PLAIN" (RFC 2045 section 5.2);
+  //  - the message types that hold no message but text: delivery-status
+  //    (RFC 3464), disposition-notification (RFC 3798), feedback-report
+  //    (RFC 5965), external-body and partial (RFC 2046 section 5.2), and
+  //    the global- forms of RFC 6533, which are UTF-8. Every other message
+  //    type (rfc822, global, news, any unknown one) holds a message.
+  // A part the mail labels text is the one whose Primary() says so.
   void DecodePartHeader();
+  // Whether the part is read as text although its type says otherwise:
+  // PrimaryCode MP_TEXT with a Primary() that is not text (see
+  // DecodePartHeader, and a multipart whose first delimiter never comes).
+  bool ReadAsText() const;
+  // A message part whose body is sent in Base64 or quoted-printable: its
+  // embedded message is read from the decoded text.
+  bool IsEncodedMessage() const;
   // Rebuilds Headers from the fields, in the order Content-type,
   // Content-Transfer-Encoding (text and binary parts only), Content-ID,
   // Content-Disposition, Content-Description. Fills an empty Secondary
@@ -176,7 +204,17 @@ class TMimePart {
   // that may get no children (CanSubPart false, or kMaxPartNesting reached)
   // but is multipart or message keeps its whole body text in PartBody and
   // gets PrimaryCode MP_BINARY, so that nothing splits or converts it and
-  // ComposeParts writes it back as it came. Never recurses.
+  // ComposeParts writes it back as it came.
+  // Delimiters (RFC 2046 section 5.1.1): a line "--" + Boundary, blanks
+  // after it allowed, opens a part; the boundary is matched as written,
+  // blanks at its end included or lost in transport; "--" + Boundary +
+  // "--" closes. A multipart whose first delimiter never comes (or that
+  // names no boundary) has no parts: it is read as text/plain, its body in
+  // PartBody (ReadAsText).
+  // An attached message sent in Base64 or quoted-printable, which RFC 2046
+  // forbids but mailers write, is decoded and its text read as the
+  // message; within kMaxEncodedNesting such messages, deeper ones stay
+  // opaque as at the nesting cap. Never recurses.
   void DecomposeParts();
   // Rebuilds Lines of this part and of every part below it from Headers
   // (folded), PrePart, the children, PostPart and PartBody, written as they
@@ -188,7 +226,9 @@ class TMimePart {
   // header block, the preamble, the delimiter lines, the blank lines after
   // a child and the closing delimiter with the epilogue are each written as
   // read when what they stand for is unchanged. Copies made by Assign share
-  // what their source read.
+  // what their source read. An attached message read from Base64 or
+  // quoted-printable that changed is written anew in that encoding.
+  // Never recurses but for such messages, at most kMaxEncodedNesting deep.
   void ComposeParts();
   // Whether ComposeParts would write this part and everything below it as
   // the lines it was read from.
@@ -229,29 +269,49 @@ class TMimePart {
   // used again, so that a caller decoding parts one after another can hand
   // back the buffer of the last one (DecodedLines.Release()).
   void DecodePart(std::string storage);
+  // DecodePart without the charset conversion of text parts: the bytes as
+  // sent, for a picture however its part is labelled.
+  void DecodeBytes(std::string storage = {});
   // Refills PartBody from all of DecodedLines in the part's encoding and
   // charset; UU and XX parts become Base64. Headers are not touched.
   void EncodePart();
 
  private:
   // A part whose Lines are filled and that waits for DecomposeParts, with
-  // its depth below the part DecomposeParts was called on.
+  // its depth below the part DecomposeParts was called on and the number of
+  // attached messages decoded from Base64 or quoted-printable above it.
   struct Pending {
     TMimePart* part;
     int depth;
+    int encoded;
   };
   // One step of DecomposeParts: this part alone; its new children go to
   // pending.
-  void DecomposeOne(int depth, std::vector<Pending>& pending);
+  void DecomposeOne(const Pending& at, std::vector<Pending>& pending);
   int ReadHeaderBlock();
-  int ReadPreamble(int x);
-  int ReadBodyParts(int x, int depth, std::vector<Pending>& pending);
-  void ReadRest(int x, int depth, std::vector<Pending>& pending);
+  // DecodePartHeader's reading of one Content-Type line (upper: the line
+  // upper-cased): type, subtype, charset name, boundary and name.
+  void ReadContentType(std::string_view line, const std::string& upper, std::string& charset,
+                       std::string& name_extended);
+  // The index of the line that opens the first part, from x on; -1 if none.
+  int FindFirstDelimiter(int x) const;
+  void ReadAsPlainText();
+  int ReadPreamble(int x, int open);
+  int ReadBodyParts(int x, const Pending& at, std::vector<Pending>& pending);
+  void ReadRest(int x, const Pending& at, std::vector<Pending>& pending);
+  void ReadEmbeddedMessage(int x, const Pending& at, std::vector<Pending>& pending);
+  // The bytes of body lines in a transfer encoding (DecodePart's decoding,
+  // without any charset conversion).
+  static std::string DecodeTransfer(const TLineList& lines, TMimeEncoding encoding);
+  void DecodeInto(std::string storage, bool convert);
   struct Written;
   // Writes this part's own lines up to its children to out (ComposeParts).
   void ComposeHead(TLineList& out, Written& w) const;
   // Writes this part's own lines after its children to out (ComposeParts).
   void ComposeTail(TLineList& out, Written& w) const;
+  // Writes the changed embedded message of an encoded message part to out,
+  // composed and encoded again in the part's encoding.
+  void ComposeEncodedMessage(TLineList& out);
   void ShowComposed(const TLineList& composed, const Written& w, bool lines);
   std::size_t ComposedLinesEstimate();
   void EncodeBase64Body();
@@ -336,6 +396,19 @@ void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out)
 // GetExtendedParameter("x; filename*=UTF-8''a%20b.jpg", "filename", UTF_8) == "a b.jpg".
 std::string GetExtendedParameter(std::string_view line, std::string_view name, TMimeChar target);
 
+// Appends text (an embedded message's lines) to out in encoding: Base64 in
+// lines of 72 characters, else quoted-printable line by line as a text
+// body is written, a blank or tab that ends a line escaped so that it stays.
+void AppendEncodedText(const TLineList& text, TMimeEncoding encoding, int max_line_length,
+                       TLineList& out);
+
+// The value of parameter name (RFC 2045 section 5.1): its name matched
+// whole, ignoring case, among the parameters after the first ";"; a
+// quoted value unquoted, blanks inside the quotes kept, a ";" inside them
+// no end. Empty when the line has none.
+// GetWholeParameter("multipart/mixed; x-boundary=a; boundary=\"b;c \"", "boundary") == "b;c ".
+std::string GetWholeParameter(std::string_view line, std::string_view name);
+
 // The bytes of the lines of a UU body. A data line shorter than a full one
 // (61 characters for 45 bytes) may have lost its trailing blanks in
 // transport, blanks being UU's zero: the characters its length character
@@ -348,6 +421,9 @@ std::string DecodeUULines(const TLineList& lines);
 // signature), multipart/encrypted, and S/MIME's enveloped or opaque-signed
 // application/pkcs7-mime (RFC 8551), under its old x- name too. Decided by
 // the type's texts, so a part kept whole past the nesting cap still counts.
+// An attached message sent in Base64 or quoted-printable counts too: what
+// is read of it is its decoded text, and a change would have to be encoded
+// anew, so its bytes are better left as they came.
 bool SealsItsContent(const TMimePart& part);
 
 // A fresh multipart boundary of 34 characters: 8 upper-case hex digits of

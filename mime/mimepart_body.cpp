@@ -143,31 +143,68 @@ void TMimePart::DecodePart() {
 }
 
 void TMimePart::DecodePart(std::string storage) {
+  DecodeInto(std::move(storage), PrimaryCode == MP_TEXT);
+}
+
+void TMimePart::DecodeBytes(std::string storage) {
+  DecodeInto(std::move(storage), false);
+}
+
+void TMimePart::DecodeInto(std::string storage, bool convert) {
   DecodedLines.Clear();
   std::string decoded = std::move(storage);
   decoded.clear();
-  switch (EncodingCode) {
+  if (EncodingCode == ME_BASE64) {
+    // The lines as read stand where the mail has them; the blanks at
+    // their ends are no digits either.
+    DecodeBase64Lines(BodyAsRead(), decoded);
+  } else if (EncodingCode == ME_7BIT || EncodingCode == ME_8BIT) {
+    decoded = BodyAsRead().Text();
+  } else {
+    decoded = DecodeTransfer(PartBody, EncodingCode);
+  }
+  if (convert) decoded = CharsetConversion(decoded, CharsetCode, TargetCharset);
+  DecodedLines.Assign(std::move(decoded));
+}
+
+std::string TMimePart::DecodeTransfer(const TLineList& lines, TMimeEncoding encoding) {
+  std::string decoded;
+  switch (encoding) {
     case ME_QUOTED_PRINTABLE:
-      decoded = DecodeQuotedPrintableLines(PartBody);
-      break;
+      return DecodeQuotedPrintableLines(lines);
     case ME_BASE64:
-      // The lines as read stand where the mail has them; the blanks at
-      // their ends are no digits either.
-      DecodeBase64Lines(BodyAsRead(), decoded);
-      break;
+      DecodeBase64Lines(lines, decoded);
+      return decoded;
     case ME_UU:
-      decoded = DecodeUULines(PartBody);
-      break;
+      return DecodeUULines(lines);
     case ME_XX:
-      decoded = DecodeEachLine(PartBody, DecodeXX);
-      break;
+      return DecodeEachLine(lines, DecodeXX);
     case ME_7BIT:
     case ME_8BIT:
-      decoded = BodyAsRead().Text();
       break;
   }
-  if (PrimaryCode == MP_TEXT) decoded = CharsetConversion(decoded, CharsetCode, TargetCharset);
-  DecodedLines.Assign(std::move(decoded));
+  return lines.Text();
+}
+
+void AppendEncodedText(const TLineList& text, TMimeEncoding encoding, int max_line_length,
+                       TLineList& out) {
+  if (encoding == ME_BASE64) {
+    const std::string bytes = text.Text();
+    for (std::size_t at = 0; at < bytes.size(); at += kBase64Chunk)
+      out.Add(EncodeBase64(std::string_view(bytes).substr(at, kBase64Chunk)));
+    return;
+  }
+  for (std::string_view line : text) {
+    std::string escaped = EncodeTriplet(line, '=', kTextBodySpecials);
+    // A blank at a line's end is transport padding to a reader (RFC 2045
+    // section 6.7 rule 3): written as an escape, it stays.
+    if (escaped.ends_with(' ') || escaped.ends_with('\t')) {
+      const char last = escaped.back();
+      escaped.pop_back();
+      escaped += last == ' ' ? "=20" : "=09";
+    }
+    AppendSoftLines(escaped, max_line_length, out);
+  }
 }
 
 void TMimePart::EncodePart() {

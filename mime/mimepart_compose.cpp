@@ -88,6 +88,10 @@ void TMimePart::ComposeParts() {
     int end = 0;
     if (part->PrimaryCode == MP_MULTIPART) end = part->GetSubPartCount();
     if (part->PrimaryCode == MP_MESSAGE) end = std::min(1, part->GetSubPartCount());
+    if (part->IsEncodedMessage() && end > 0) {
+      part->ComposeEncodedMessage(out);
+      end = 0;
+    }
     stack.push_back({written.size() - 1, 0, end, false});
   };
   enter(this);
@@ -213,6 +217,20 @@ std::size_t TMimePart::ComposedLinesEstimate() {
     for (const auto& child : part->sub_parts_) pending.push_back(child.get());
   }
   return lines;
+}
+
+// The embedded message as read while it is, else composed by itself (a
+// nested call: the depth of such messages is capped when they are read)
+// and encoded again.
+void TMimePart::ComposeEncodedMessage(TLineList& out) {
+  TMimePart* message = sub_parts_.front().get();
+  const AsRead* read = as_read_.get();
+  if (message->unchanged_ && read != nullptr && read->primary == MP_MESSAGE) {
+    out.AddRange(read->text, read->head, read->text.Count());
+    return;
+  }
+  message->ComposeParts();
+  AppendEncodedText(message->Lines, EncodingCode, MaxLineLength, out);
 }
 
 void TMimePart::ComposeHead(TLineList& out, Written& w) const {

@@ -95,6 +95,7 @@ void TMimePart::Assign(const TMimePart& value) {
   SetEncoding(value.encoding_);
   SetCharset(value.charset_);
   DefaultCharset = value.DefaultCharset;
+  InDigest = value.InDigest;
   PrimaryCode = value.PrimaryCode;
   EncodingCode = value.EncodingCode;
   CharsetCode = value.CharsetCode;

@@ -63,6 +63,34 @@ const char* DefaultSubtype(TMimePrimary code) {
   return "plain";
 }
 
+// Whether type (the Content-Type value before its parameters) has the form
+// type/subtype: one "/" between two names without blanks or control bytes
+// in them; blanks may stand around the "/" (RFC 822's structured fields).
+bool IsMediaType(std::string_view type) {
+  const std::size_t slash = type.find('/');
+  if (slash == std::string_view::npos || type.find('/', slash + 1) != std::string_view::npos)
+    return false;
+  for (const std::string_view name : {type.substr(0, slash), type.substr(slash + 1)}) {
+    const std::string_view trimmed = TrimView(name);
+    if (trimmed.empty()) return false;
+    for (const char c : trimmed)
+      if (static_cast<unsigned char>(c) <= 32 || c == 127) return false;
+  }
+  return true;
+}
+
+// The message types whose body is text, not a message: delivery-status
+// (RFC 3464), disposition-notification (RFC 3798), feedback-report (RFC
+// 5965), external-body and partial (RFC 2046 section 5.2), and the global
+// forms of RFC 6533.
+bool IsTextLikeMessage(std::string_view subtype) {
+  for (const char* text :
+       {"DELIVERY-STATUS", "DISPOSITION-NOTIFICATION", "FEEDBACK-REPORT", "EXTERNAL-BODY",
+        "PARTIAL", "GLOBAL-DELIVERY-STATUS", "GLOBAL-DISPOSITION-NOTIFICATION", "GLOBAL-HEADERS"})
+    if (SameText(subtype, text)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string NormalizeHeader(const TLineList& value, int& index) {
@@ -100,10 +128,10 @@ std::string NormalizeHeader(const TLineList& value, int& index) {
 }
 
 void TMimePart::DecodePartHeader() {
-  SetPrimary("text");
-  Secondary = "plain";
+  SetPrimary(InDigest ? "message" : "text");
+  Secondary = InDigest ? "rfc822" : "plain";
   Description.clear();
-  SetCharset(DefaultCharset);
+  std::string charset = DefaultCharset;
   FileName.clear();
   SetEncoding("7BIT");
   Disposition.clear();
@@ -116,18 +144,8 @@ void TMimePart::DecodePartHeader() {
   for (std::string_view line : Headers) {
     if (line.empty()) continue;
     const std::string upper = UpperCase(line);
-    if (upper.starts_with("CONTENT-TYPE:")) {
-      const std::string type = SeparateLeft(SeparateRight(upper, ":"), ";");
-      SetPrimary(SeparateLeft(type, "/"));
-      Secondary = SeparateRight(type, "/");
-      if (Secondary == primary_ && type.find('/') == std::string::npos) Secondary.clear();
-      if (PrimaryCode == MP_TEXT) SetCharset(UpperCase(GetParameter(line, "charset=")));
-      if (PrimaryCode == MP_MULTIPART) Boundary = GetParameter(line, "Boundary=");
-      if (PrimaryCode == MP_TEXT || PrimaryCode == MP_BINARY) {
-        FileName = GetParameter(line, "name=");
-        type_name_extended = GetExtendedParameter(line, "name", TargetCharset);
-      }
-    }
+    if (upper.starts_with("CONTENT-TYPE:"))
+      ReadContentType(line, upper, charset, type_name_extended);
     if (upper.starts_with("CONTENT-TRANSFER-ENCODING:")) SetEncoding(SeparateRight(upper, ":"));
     if (upper.starts_with("CONTENT-DESCRIPTION:")) Description = SeparateRight(line, ":");
     if (upper.starts_with("CONTENT-DISPOSITION:")) {
@@ -137,6 +155,7 @@ void TMimePart::DecodePartHeader() {
     }
     if (upper.starts_with("CONTENT-ID:")) ContentID = SeparateRight(line, ":");
   }
+  SetCharset(charset);
 
   if (!type_name_extended.empty()) {
     FileName = std::move(type_name_extended);
@@ -148,6 +167,36 @@ void TMimePart::DecodePartHeader() {
     FileName = InlineDecode(disposition_name, TargetCharset);
   }
   FileName = WithoutPath(FileName, TargetCharset);
+}
+
+// Every later Content-Type line overrides the one before it. A text part
+// without a charset parameter gets an empty charset name.
+void TMimePart::ReadContentType(std::string_view line, const std::string& upper,
+                                std::string& charset, std::string& name_extended) {
+  const std::string type = SeparateLeft(SeparateRight(upper, ":"), ";");
+  SetPrimary(SeparateLeft(type, "/"));
+  Secondary = SeparateRight(type, "/");
+  if (Secondary == primary_ && type.find('/') == std::string::npos) Secondary.clear();
+  const bool global = StartsWithText(Secondary, "GLOBAL-");
+  if (!IsMediaType(type)) {
+    PrimaryCode = MP_TEXT;
+    Secondary = "PLAIN";
+  } else if (PrimaryCode == MP_MESSAGE && IsTextLikeMessage(Secondary)) {
+    PrimaryCode = MP_TEXT;
+  }
+  if (PrimaryCode == MP_TEXT) {
+    charset = UpperCase(GetParameter(line, "charset="));
+    if (charset.empty() && global && !StartsWithText(primary_, "TEXT")) charset = "UTF-8";
+  }
+  if (PrimaryCode == MP_MULTIPART) {
+    // A long boundary may come in sections (RFC 2231 section 3).
+    Boundary = GetExtendedParameter(line, "boundary", ISO_8859_1);
+    if (Boundary.empty()) Boundary = GetWholeParameter(line, "boundary");
+  }
+  if (PrimaryCode == MP_TEXT || PrimaryCode == MP_BINARY) {
+    FileName = GetParameter(line, "name=");
+    name_extended = GetExtendedParameter(line, "name", TargetCharset);
+  }
 }
 
 void TMimePart::EncodePartHeader() {

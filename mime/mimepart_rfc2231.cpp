@@ -97,6 +97,17 @@ bool ReadKey(std::string_view key, std::string_view name, Section& section) {
 
 }  // namespace
 
+std::string GetWholeParameter(std::string_view line, std::string_view name) {
+  for (std::string_view parameter : SplitParameters(line)) {
+    const std::size_t equals = parameter.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view key = TrimView(parameter.substr(0, equals));
+    if (key.size() == name.size() && StartsWithText(key, name))
+      return ParameterValue(parameter.substr(equals + 1));
+  }
+  return {};
+}
+
 std::string GetExtendedParameter(std::string_view line, std::string_view name, TMimeChar target) {
   std::vector<Section> sections;
   for (std::string_view parameter : SplitParameters(line)) {

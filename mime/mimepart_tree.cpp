@@ -25,6 +25,7 @@ void TMimePart::AssignSubParts(const TMimePart& value) {
 }
 
 bool SealsItsContent(const TMimePart& part) {
+  if (part.IsEncodedMessage()) return true;
   if (SameText(part.Primary(), "multipart"))
     return SameText(part.Secondary, "signed") || SameText(part.Secondary, "encrypted");
   return SameText(part.Primary(), "application") &&
@@ -40,8 +41,11 @@ void TMimePart::WalkPart(const TWalkHook& hook) {
     int count;  // read after the part's hook returned
   };
   auto visit = [&hook](TMimePart& part, const TWalkContext& context) {
+    // A message read from Base64 or quoted-printable ends where its decoded
+    // text does.
     const bool delimits =
-        part.PrimaryCode == MP_MULTIPART || (part.PrimaryCode == MP_MESSAGE && context.Delimited);
+        part.PrimaryCode == MP_MULTIPART ||
+        (part.PrimaryCode == MP_MESSAGE && !part.IsEncodedMessage() && context.Delimited);
     hook(part, context);
     return Frame{&part, context.Sealed, delimits, 0, part.GetSubPartCount()};
   };

@@ -60,7 +60,9 @@ void TRenderState::ExtractImages(TMimePart& Sender, const TWalkContext& Context)
   const bool image_type = SameText(Sender.Primary(), "image");
   if (!image_type && !IsImageExt(ExtensionOf(name))) return;
   ImagesFound = true;
-  Sender.DecodePart(std::move(picture_bytes_));
+  // A picture is its bytes, whatever its part is labelled: a part read as
+  // text (a broken Content-Type) is no text to convert.
+  Sender.DecodeBytes(std::move(picture_bytes_));
   std::string bytes = Sender.DecodedLines.Release();
   // The line break before a delimiter belongs to the delimiter (RFC 2046
   // section 5.1.1), not to a picture sent as lines of text; at the end of

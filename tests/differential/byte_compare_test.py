@@ -20,7 +20,9 @@ change is exactly this:
 3. When the root is multipart/mixed, its body keeps every line; one new
    part is inserted before the closing delimiter: the multipart/related
    part holding the HTML part "HTML (Quendrix)". A source without a closing
-   delimiter gets one.
+   delimiter gets one. A multipart/mixed whose first delimiter never comes
+   (or that names no boundary) has no parts: it is read as text, and
+   wrapped as rule 4 says.
 4. Any other root is wrapped: the content fields of the top-level header
    become those of a new multipart/mixed, whose first part is the whole
    source, every line as it was, header included, and whose second part is
@@ -128,6 +130,38 @@ def stored_line_end(source):
     return found.group(0) if found else b"\r\n"
 
 
+def root_boundary(fields):
+    """The boundary of the last Content-Type field as the reader takes it:
+    the field unfolded, the parameter named whole among those after the
+    first ";" (a ";" within quotes splits nothing), unquoted; or None."""
+    boundary = None
+    for field in fields:
+        if name_of(field) != b"content-type":
+            continue
+        value = b" ".join(line.strip(BLANKS) for line in field).split(b":", 1)[1]
+        parameters = re.findall(rb';((?:[^;"]|"(?:[^"\\]|\\.)*"?)*)', value)
+        boundary = None
+        for parameter in parameters:
+            name, equals, text = parameter.partition(b"=")
+            if equals and name.strip(BLANKS).lower() == b"boundary":
+                text = text.strip(BLANKS)
+                if text.startswith(b'"') and len(text) >= 2:
+                    quoted = re.match(rb'"((?:[^"\\]|\\.)*)', text).group(1)
+                    text = re.sub(rb"\\(.)", rb"\1", quoted)
+                boundary = text
+                break
+    return boundary
+
+
+def has_parts(fields, body):
+    """Whether the root's first delimiter comes (RFC 2046 section 5.1.1)."""
+    boundary = root_boundary(fields)
+    if not boundary or not boundary.strip(BLANKS):
+        return False
+    opening = b"--" + boundary.rstrip(BLANKS)
+    return any(line.rstrip(BLANKS) == opening for line in body)
+
+
 def compare(source, rendered):
     """What breaks the rules above, or None."""
     end = stored_line_end(source)
@@ -138,7 +172,8 @@ def compare(source, rendered):
     out = split_lines(rendered)
     src_fields, src_body = header_fields(src)
     out_fields, out_body = header_fields(out)
-    wrapped = root_type(src_fields) != b"multipart/mixed"
+    wrapped = root_type(src_fields) != b"multipart/mixed" or \
+        not has_parts(src_fields, src[src_body:])
     if own_fields(src_fields, wrapped) != own_fields(out_fields, wrapped):
         want = own_fields(src_fields, wrapped)
         got = own_fields(out_fields, wrapped)

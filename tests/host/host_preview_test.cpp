@@ -101,6 +101,32 @@ const std::vector<PreviewCase>& Cases() {
        "<html><head><meta charset=\"euc-jp\"></head><body>\xC4\xAB\xC6\xFC</body></html>\n",
        {"\xE6\x9C\x9D\xE6\x97\xA5"},
        {}},
+      // Bodies read as text, whole: a delivery report's status, whose first
+      // block is no header; a multipart whose first delimiter never comes;
+      // a Content-Type without a subtype.
+      {"delivery-status-shown-whole",
+       "From: MAILER-DAEMON@example.org\nContent-Type: multipart/report; "
+       "report-type=delivery-status; boundary=r\n\n--r\nContent-Type: text/plain\n\n"
+       "Your mail could not be delivered.\n--r\nContent-Type: message/delivery-status\n\n"
+       "Reporting-MTA: dns; mx.example.org\n\nFinal-Recipient: rfc822; bob@example.org\n"
+       "Action: failed\n--r--\n",
+       {"Your mail could not be delivered.",
+        "Reporting-MTA: dns; mx.example.org\r\n\r\nFinal-Recipient: rfc822; bob@example.org"},
+       {}},
+      {"multipart-without-its-first-delimiter",
+       "From: a@example.org\nContent-Type: multipart/alternative; boundary=never\n\n"
+       "The text of a mail whose parts never begin.\n",
+       {"The text of a mail whose parts never begin."},
+       {}},
+      {"content-type-without-subtype",
+       "From: a@example.org\nContent-Type: text\n\nText all the same.\n",
+       {"Text all the same."},
+       {}},
+      {"digest-part-is-a-message",
+       "From: a@example.org\nContent-Type: multipart/digest; boundary=d\n\n--d\n\n"
+       "From: carl@example.org\nSubject: Meeting moved\n\nThe meeting is on Friday.\n--d--\n",
+       {"The meeting is on Friday."},
+       {"Subject: Meeting moved"}},
       {"unlabelled-utf8-text",
        "From: a@example.org\n\nna\xC3\xAFve caf\xC3\xA9\n",
        {"na\xC3\xAFve caf\xC3\xA9"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/velcode.h"
 #include "mime/mimepart.h"
 #include "tests/mime/mime_samples.h"
 
@@ -183,13 +184,130 @@ TEST(MimePartTree, MessageRfc822GetsExactlyOneChild) {
   EXPECT_EQ(again.GetSubPart(1)->GetSubPart(0)->PartBody, embedded.PartBody);
 }
 
-TEST(MimePartTree, AnyMessageSubtypeEmbedsAMessage) {
-  TMimePart part;
-  part.Lines.SetText("Content-Type: message/partial\r\n\r\n\r\nSubject: x  \r\n\r\nbody\r\n\r\n");
-  part.DecomposeParts();
-  ASSERT_EQ(part.GetSubPartCount(), 1);
-  // The embedded lines keep their blanks, as a multipart's children do.
-  EXPECT_EQ(part.GetSubPart(0)->Lines.Lines(), (Lines{"Subject: x  ", "", "body"}));
+TEST(MimePartTree, EveryMessageTypeButTheTextLikeOnesEmbedsAMessage) {
+  for (const char* type : {"message/rfc822", "message/global", "message/news", "message/x-new"}) {
+    TMimePart part;
+    part.Lines.SetText("Content-Type: " + std::string(type) +
+                       "\r\n\r\n\r\nSubject: x  \r\n\r\nbody\r\n\r\n");
+    part.DecomposeParts();
+    ASSERT_EQ(part.GetSubPartCount(), 1) << type;
+    // The embedded lines keep their blanks, as a multipart's children do.
+    EXPECT_EQ(part.GetSubPart(0)->Lines.Lines(), (Lines{"Subject: x  ", "", "body"})) << type;
+  }
+}
+
+// A delivery report's status, a read receipt, a feedback report, a partial
+// message and an external body's header are text: the first block is no
+// header of an embedded message, and nothing of it is lost.
+TEST(MimePartTree, TextLikeMessageBodiesAreText) {
+  for (const char* type :
+       {"delivery-status", "disposition-notification", "feedback-report",
+        "partial; id=\"x\"; number=1", "external-body; access-type=x", "global-delivery-status"}) {
+    TMimePart part;
+    const std::string text = "Content-Type: message/" + std::string(type) +
+                             "\r\n\r\nReporting-MTA: dns; mx.example.org\r\n\r\n"
+                             "Final-Recipient: rfc822; a@example.org\r\nAction: failed\r\n";
+    part.Lines.SetText(text);
+    part.DecomposeParts();
+    EXPECT_EQ(part.GetSubPartCount(), 0) << type;
+    EXPECT_EQ(part.PrimaryCode, MP_TEXT) << type;
+    EXPECT_TRUE(part.ReadAsText()) << type;
+    EXPECT_EQ(part.PartBody.Lines(),
+              (Lines{"Reporting-MTA: dns; mx.example.org", "",
+                     "Final-Recipient: rfc822; a@example.org", "Action: failed"}))
+        << type;
+    part.ComposeParts();
+    EXPECT_EQ(part.Lines.Text(), text) << type;
+  }
+}
+
+// RFC 2046 section 5.1.5: a part of a digest without a Content-Type is a
+// message, so its header is read as one and what it holds is found.
+TEST(MimePartTree, DigestPartsWithoutATypeAreMessages) {
+  TMimePart root;
+  root.Lines.SetText(
+      "Content-Type: multipart/digest; boundary=d\r\n\r\n--d\r\n\r\nFrom: a@example.org\r\n"
+      "Subject: one\r\n\r\nFirst.\r\n--d\r\nContent-Type: text/plain\r\n\r\nNot a message.\r\n"
+      "--d--\r\n");
+  root.DecomposeParts();
+  ASSERT_EQ(root.GetSubPartCount(), 2);
+  const TMimePart& first = *root.GetSubPart(0);
+  EXPECT_EQ(first.PrimaryCode, MP_MESSAGE);
+  EXPECT_EQ(first.Secondary, "rfc822");
+  ASSERT_EQ(first.GetSubPartCount(), 1);
+  EXPECT_EQ(first.GetSubPart(0)->Headers.Lines(), (Lines{"From: a@example.org", "Subject: one"}));
+  EXPECT_EQ(first.GetSubPart(0)->PartBody.Lines(), Lines{"First."});
+  EXPECT_EQ(root.GetSubPart(1)->PrimaryCode, MP_TEXT);
+  // Within the embedded message, parts are no digest's.
+  EXPECT_FALSE(first.GetSubPart(0)->InDigest);
+  const std::string text = root.Lines.Text();
+  root.ComposeParts();
+  EXPECT_EQ(root.Lines.Text(), text);
+}
+
+// RFC 2046 forbids an attached message in Base64 or quoted-printable, but
+// mailers send them: the decoded text is the message. Written back as
+// read while unchanged, encoded anew once it changed.
+TEST(MimePartTree, AnEncodedAttachedMessageIsReadFromItsDecodedText) {
+  const std::string inner =
+      "From: a@example.org\r\nSubject: inner\r\nContent-Type: image/gif\r\n"
+      "Content-Disposition: attachment; filename=x.gif\r\n\r\nGIF89a\r\n";
+  for (const char* encoding : {"base64", "quoted-printable"}) {
+    TMimePart part;
+    const std::string body = std::string(encoding) == "base64"
+                                 ? EncodeBase64(inner)
+                                 : std::string(
+                                       "From: a@example.org\r\nSubject: =69nner\r\n"
+                                       "Content-Type: image/gif\r\nContent-Dispo=\r\n"
+                                       "sition: attachment; filename=x.gif\r\n\r\nGIF89a");
+    const std::string text =
+        "Content-Type: message/rfc822\r\nContent-Transfer-Encoding: " + std::string(encoding) +
+        "\r\n\r\n" + body + "\r\n";
+    part.Lines.SetText(text);
+    part.DecomposeParts();
+    ASSERT_EQ(part.GetSubPartCount(), 1) << encoding;
+    const TMimePart& message = *part.GetSubPart(0);
+    EXPECT_EQ(message.Headers.Lines(),
+              (Lines{"From: a@example.org", "Subject: inner", "Content-Type: image/gif",
+                     "Content-Disposition: attachment; filename=x.gif"}))
+        << encoding;
+    EXPECT_EQ(message.FileName, "x.gif") << encoding;
+    EXPECT_EQ(message.PartBody.Lines(), Lines{"GIF89a"}) << encoding;
+    EXPECT_TRUE(SealsItsContent(part)) << encoding;
+    part.ComposeParts();
+    EXPECT_EQ(part.Lines.Text(), text) << encoding;
+
+    part.GetSubPart(0)->PartBody.Set(0, "GIF87a");
+    part.ComposeParts();
+    TMimePart again;
+    again.Lines = part.Lines;
+    again.DecomposeParts();
+    ASSERT_EQ(again.GetSubPartCount(), 1) << encoding;
+    EXPECT_EQ(again.GetSubPart(0)->PartBody.Lines(), Lines{"GIF87a"}) << encoding;
+    EXPECT_EQ(again.GetSubPart(0)->Headers, message.Headers) << encoding;
+  }
+}
+
+// Each encoded message is decoded from the one around it: beyond
+// kMaxEncodedNesting they stay opaque, as parts past the nesting cap do.
+TEST(MimePartTree, EncodedMessagesNestOnlyToTheirCap) {
+  std::string text = "Subject: core\r\n\r\ncore\r\n";
+  for (int level = 0; level <= kMaxEncodedNesting; ++level)
+    text = "Content-Type: message/rfc822\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+           EncodeBase64(text) + "\r\n";
+  TMimePart root;
+  root.Lines.SetText(text);
+  root.DecomposeParts();
+  const TMimePart* part = &root;
+  for (int level = 0; level < kMaxEncodedNesting; ++level) {
+    ASSERT_EQ(part->PrimaryCode, MP_MESSAGE) << level;
+    ASSERT_EQ(part->GetSubPartCount(), 1) << level;
+    part = part->GetSubPart(0);
+  }
+  EXPECT_EQ(part->PrimaryCode, MP_BINARY);
+  EXPECT_EQ(part->GetSubPartCount(), 0);
+  root.ComposeParts();
+  EXPECT_EQ(root.Lines.Text(), text);
 }
 
 TEST(MimePartTree, MissingClosingDelimiterRunsTheLastPartToTheEnd) {
@@ -233,18 +351,52 @@ TEST(MimePartTree, DelimiterOnTheLastLineIsKeptAsRead) {
                                           "--b1", "", "one", "--b1 x", "--b1--"}));
 }
 
-TEST(MimePartTree, MultipartWithoutAnyDelimiterKeepsItsTextAsPreamble) {
-  TMimePart root;
-  root.Lines.SetText(
-      "Content-Type: multipart/mixed; boundary=zz\r\n\r\n\r\n  \r\nline one  \r\nline two\r\n");
-  root.DecomposeParts();
-  EXPECT_EQ(root.PrePart.Lines(), (Lines{"line one", "line two"}));
-  ASSERT_EQ(root.GetSubPartCount(), 1);
-  const TMimePart& empty = *root.GetSubPart(0);
-  EXPECT_TRUE(empty.Lines.Empty());
-  EXPECT_EQ(empty.Primary(), "text");
-  EXPECT_EQ(empty.Secondary, "plain");
-  EXPECT_TRUE(root.PartBody.Empty());
+// A multipart whose first delimiter never comes has no parts: its body is
+// text, as readers show it, and it is written back as it came.
+TEST(MimePartTree, MultipartWithoutAnyDelimiterIsText) {
+  for (const char* type : {"multipart/mixed; boundary=zz", "multipart/alternative",
+                           "multipart/mixed; boundary=\"  \""}) {
+    TMimePart root;
+    const std::string text = "Content-Type: " + std::string(type) +
+                             "\r\n\r\n\r\n  \r\nline one  \r\n--z\r\nline two\r\n";
+    root.Lines.SetText(text);
+    root.DecomposeParts();
+    EXPECT_EQ(root.GetSubPartCount(), 0) << type;
+    EXPECT_TRUE(root.PrePart.Empty()) << type;
+    EXPECT_EQ(root.PrimaryCode, MP_TEXT) << type;
+    EXPECT_EQ(root.Primary(), "MULTIPART") << type;
+    EXPECT_EQ(root.Secondary, "PLAIN") << type;
+    EXPECT_TRUE(root.ReadAsText()) << type;
+    EXPECT_EQ(root.PartBody.Lines(), (Lines{"", "", "line one", "--z", "line two"})) << type;
+    root.ComposeParts();
+    EXPECT_EQ(root.Lines.Text(), text) << type;
+  }
+}
+
+// RFC 2046 lets no boundary end in blanks, but mailers write them: the
+// delimiter lines are matched with the blanks as written, or without them
+// where transport dropped them; a boundary of one character is one too.
+TEST(MimePartTree, BoundariesAreMatchedAsWritten) {
+  const struct {
+    const char* parameter;
+    const char* open;
+    const char* close;
+  } cases[] = {
+      {"\"ab  \"", "--ab  ", "--ab  --"},  {"\"ab  \"", "--ab", "--ab--"},
+      {"\"ab  \"", "--ab \t", "--ab--  "}, {"q", "--q", "--q--"},
+      {"\"a;b\"", "--a;b", "--a;b--"},
+  };
+  for (const auto& c : cases) {
+    TMimePart root;
+    root.Lines.SetText("Content-Type: multipart/mixed; boundary=" + std::string(c.parameter) +
+                       "\r\n\r\npre\r\n" + c.open + "\r\n\r\none\r\n" + c.open + "\r\n\r\ntwo\r\n" +
+                       c.close + "\r\nepilogue\r\n");
+    root.DecomposeParts();
+    ASSERT_EQ(root.GetSubPartCount(), 2) << c.parameter << c.open;
+    EXPECT_EQ(root.PrePart.Lines(), Lines{"pre"}) << c.parameter << c.open;
+    EXPECT_EQ(root.GetSubPart(1)->PartBody.Lines(), Lines{"two"}) << c.parameter << c.open;
+    EXPECT_EQ(root.PartBody.Lines(), Lines{"epilogue"}) << c.parameter << c.open;
+  }
 }
 
 TEST(MimePartTree, TrailingBlanksOnDelimiters) {

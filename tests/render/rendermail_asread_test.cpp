@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/velcode.h"
 #include "tests/render/render_fixture.h"
 #include "util/strutil.h"
 
@@ -236,6 +237,51 @@ TEST_F(RenderAsReadTest, AnEmptyFirstBodyLineReachesThePictureFile) {
   RenderText(mail);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"beach.png"});
   EXPECT_EQ(Picture("beach.png"), body);
+}
+
+// The parts of a digest are messages (RFC 2046 section 5.1.5): the
+// picture attached to one of them is a picture like any other, and the
+// digest comes back as it came.
+TEST_F(RenderAsReadTest, APictureInADigestIsFound) {
+  const std::string mail = ReadSample("digest-parts-are-messages.eml");
+  settings_.ConvertText = false;
+  const std::string rendered = RenderText(mail);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"old-logo.gif"});
+  EXPECT_TRUE(Picture("old-logo.gif") == ReadSample("pictures/logo.gif"));
+  const std::size_t digest = mail.find("--dig\r\n");
+  const std::size_t end = mail.find("--dig--\r\n") + 9;
+  EXPECT_NE(rendered.find(mail.substr(digest, end - digest)), std::string::npos);
+}
+
+// An attached message sent in Base64 is read from its decoded text: its
+// picture is shown, in the render's own HTML part, and its bytes stay as
+// they came, whatever the switches say.
+TEST_F(RenderAsReadTest, APictureInAnEncodedAttachedMessageIsFound) {
+  const std::string mail = ReadSample("message-rfc822-sent-in-base64.eml");
+  const std::size_t start = mail.find("Content-Type: message/rfc822");
+  const std::string message = mail.substr(start, mail.find("--outer--") - start);
+  settings_.NewTabSheet = false;
+  for (const bool convert : {false, true}) {
+    ClearFolder();
+    settings_.ConvertText = convert;
+    const std::string rendered = RenderText(mail);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"logo.png"}) << convert;
+    EXPECT_TRUE(Picture("logo.png") == ReadSample("pictures/logo.png")) << convert;
+    EXPECT_NE(rendered.find(message), std::string::npos) << convert;
+  }
+}
+
+// A Content-Type that is no type/subtype reads as text/plain, but a part
+// the mail names as a picture is still its bytes, never converted as text.
+TEST_F(RenderAsReadTest, APictureWithABrokenTypeKeepsItsBytes) {
+  const std::string gif = ReadSample("pictures/logo.gif");
+  const std::string mail =
+      "From: a@example.org\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+      "Content-Type: image\r\nContent-Transfer-Encoding: base64\r\n"
+      "Content-Disposition: attachment; filename=\"logo.gif\"\r\n\r\n" +
+      EncodeBase64(gif) + "\r\n--b--\r\n";
+  RenderText(mail);
+  EXPECT_TRUE(Picture("logo.gif") == gif);
 }
 
 // A Base64 picture ends at its padding: the line a mailer left after it
