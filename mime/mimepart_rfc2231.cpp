@@ -7,6 +7,7 @@
 
 #include "mime/mimepart.h"
 #include "util/strutil.h"
+#include "util/uri.h"
 
 namespace quendrix {
 
@@ -21,29 +22,6 @@ struct Section {
   std::string value;
   std::size_t order = 0;  // place on the line: the first of a repeated section wins
 };
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// %XX escapes decoded; a "%" without two hex digits stays as it is.
-void AppendPercentDecoded(std::string_view value, std::string& out) {
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '%' && i + 2 < value.size()) {
-      const int high = HexDigit(value[i + 1]);
-      const int low = HexDigit(value[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    out += value[i];
-  }
-}
 
 // A quoted value without its quotes and with its backslash escapes undone;
 // anything else trimmed.
@@ -145,7 +123,7 @@ std::string GetExtendedParameter(std::string_view line, std::string_view name, T
       }
     }
     if (section.encoded)
-      AppendPercentDecoded(value, bytes);
+      bytes += PercentDecode(value);
     else
       bytes += value;
   }

@@ -185,21 +185,14 @@ std::string WithSuffix(std::string_view name, std::string_view suffix, std::size
 }
 
 std::string ImageExtensionForType(std::string_view subtype) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kTypes = {{
-      {"jpeg", ".jpg"},
-      {"jpg", ".jpg"},
-      {"pjpeg", ".jpg"},
-      {"x-jpeg", ".jpg"},
-      {"gif", ".gif"},
-      {"bmp", ".bmp"},
-      {"x-bmp", ".bmp"},
-      {"x-ms-bmp", ".bmp"},
-      {"tiff", ".tif"},
-      {"x-tiff", ".tif"},
-      {"tif", ".tif"},
-      {"jp2", ".jp2"},
-      {"png", ".png"},
-      {"x-png", ".png"},
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kTypes = {{
+      {"jpeg", ".jpg"},    {"jpg", ".jpg"},      {"pjpeg", ".jpg"},
+      {"x-jpeg", ".jpg"},  {"gif", ".gif"},      {"bmp", ".bmp"},
+      {"x-bmp", ".bmp"},   {"x-ms-bmp", ".bmp"}, {"tiff", ".tif"},
+      {"x-tiff", ".tif"},  {"tif", ".tif"},      {"jp2", ".jp2"},
+      {"png", ".png"},     {"x-png", ".png"},    {"webp", ".webp"},
+      {"svg+xml", ".svg"}, {"heic", ".heic"},    {"heif", ".heic"},
+      {"avif", ".avif"},   {"x-icon", ".ico"},   {"vnd.microsoft.icon", ".ico"},
   }};
   for (const auto& [type, ext] : kTypes)
     if (SameText(subtype, type)) return std::string(ext);
@@ -208,7 +201,10 @@ std::string ImageExtensionForType(std::string_view subtype) {
 
 std::string WithImageExtension(std::string_view name, std::string_view ext, std::size_t limit,
                                TMimeChar charset) {
-  if (IsImageExt(ExtensionOf(name, charset))) return std::string(name);
+  const std::string own = ExtensionOf(name, charset);
+  // HEIF pictures are saved as .heic and .heif alike.
+  const auto heif = [](std::string_view e) { return SameText(e, ".heic") || SameText(e, ".heif"); };
+  if (IsImageExt(own) || SameText(own, ext) || (heif(own) && heif(ext))) return std::string(name);
   return Join(name, "", ext, limit, charset);
 }
 

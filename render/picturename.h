@@ -58,19 +58,24 @@ std::string SafePictureName(std::string_view name, std::string_view fallback_ste
 std::string WithSuffix(std::string_view name, std::string_view suffix,
                        std::size_t limit = kMaxPictureName, TMimeChar charset = GetCurCP());
 
-// The image extension a picture of this image subtype is saved with when
-// its own name has none, aliases included: ".jpg" for jpeg, jpg, pjpeg and
-// x-jpeg; ".tif" for tiff, x-tiff and tif (which then gets no file); ".gif",
-// ".bmp" (bmp, x-bmp, x-ms-bmp), ".jp2" and ".png" (png, x-png) for
-// theirs. Only a subtype with no image extension of its own (x-icon, webp)
-// gets ".png": a browser shows it by its content, and no name says a wrong
-// type of picture.
+// The extension a picture of this image subtype is saved with when its own
+// name has none that fits, aliases included: ".jpg" for jpeg, jpg, pjpeg
+// and x-jpeg; ".tif" for tiff, x-tiff and tif (which then gets no file);
+// ".gif", ".bmp" (bmp, x-bmp, x-ms-bmp), ".jp2" and ".png" (png, x-png) for
+// theirs; and the types no image extension names keep their own: ".webp",
+// ".svg" (svg+xml), ".heic" (heic and heif), ".avif", ".ico" (x-icon,
+// vnd.microsoft.icon), so that a browser takes each for what it is. Any
+// other subtype gets ".png": a browser shows it by its content.
 std::string ImageExtensionForType(std::string_view subtype);
 
-// A safe name that ends in an image extension, so that the temporary folder
-// only ever receives pictures: a name without one gets ext appended, its
-// stem cut so that the result fits limit bytes.
-// WithImageExtension("payload.exe", ".png") == "payload.exe.png".
+// A safe name that ends in an extension of a picture, so that the temporary
+// folder only ever receives pictures: a name keeps an image extension
+// (IsImageExt) and one that ext, the extension of its type, names (".heif"
+// for ".heic" too); any other gets ext appended, its stem cut so that the
+// result fits limit bytes.
+// WithImageExtension("payload.exe", ".png") == "payload.exe.png";
+// WithImageExtension("IMG_1.HEIC", ".heic") == "IMG_1.HEIC";
+// WithImageExtension("x.svg", ".png") == "x.svg.png".
 std::string WithImageExtension(std::string_view name, std::string_view ext,
                                std::size_t limit = kMaxPictureName, TMimeChar charset = GetCurCP());
 

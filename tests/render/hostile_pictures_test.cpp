@@ -138,7 +138,8 @@ TEST_F(HostilePicturesTest, UniqueNamesEndForEveryFolderLength) {
 // Parts labelled as pictures but named like programs or settings files.
 TEST_F(HostilePicturesTest, PicturesAlwaysGetAnImageExtension) {
   Render("render-executable-names-as-pictures.eml");
-  EXPECT_EQ(FolderEntries(), (Names{"desktop.ini.png", "icon.png", "launch.hta.png",
+  // image/x-icon is saved as what it is.
+  EXPECT_EQ(FolderEntries(), (Names{"desktop.ini.png", "icon.ico", "launch.hta.png",
                                     "payload.exe.png", "scan.jpg"}));
   EXPECT_EQ(Picture("payload.exe.png"), ReadSample("pictures/logo.png"));
 }

@@ -190,7 +190,7 @@ TEST(PictureNameTest, PicturesAlwaysEndInAnImageExtension) {
       {"launch.hta", "JPEG", "launch.hta.jpg"},
       {"photo.GIF", "png", "photo.GIF"},
       {"scan", "tiff", "scan.tif"},
-      {"icon", "x-icon", "icon.png"},
+      {"icon", "x-icon", "icon.ico"},
       {"desktop.ini", "x-ms-bmp", "desktop.ini.bmp"},
       // The usual aliases name their own type, not ".png".
       {"photo", "x-jpeg", "photo.jpg"},
@@ -203,7 +203,25 @@ TEST(PictureNameTest, PicturesAlwaysEndInAnImageExtension) {
       {"map", "bmp", "map.bmp"},
       {"map", "x-bmp", "map.bmp"},
       {"still", "jp2", "still.jp2"},
-      {"icon", "webp", "icon.png"},
+      // A type no image extension names keeps its own, and a name that
+      // has it keeps it: IMG_1.HEIC is no IMG_1.HEIC.png.
+      {"icon", "webp", "icon.webp"},
+      {"photo.webp", "WEBP", "photo.webp"},
+      {"drawing", "svg+xml", "drawing.svg"},
+      {"logo.SVG", "svg+xml", "logo.SVG"},
+      {"IMG_1.HEIC", "heic", "IMG_1.HEIC"},
+      {"IMG_2.heif", "heic", "IMG_2.heif"},
+      {"IMG_3.heic", "heif", "IMG_3.heic"},
+      {"IMG_4", "heif", "IMG_4.heic"},
+      {"still", "avif", "still.avif"},
+      {"favicon.ico", "vnd.microsoft.icon", "favicon.ico"},
+      {"favicon", "vnd.microsoft.icon", "favicon.ico"},
+      // Only the type's own: another type's extension is no picture's here.
+      {"x.svg", "png", "x.svg.png"},
+      {"x.heic", "jpeg", "x.heic.jpg"},
+      {"x.ico", "webp", "x.ico.webp"},
+      {"odd", "x-xbitmap", "odd.png"},
+      {"odd.svg", "", "odd.svg.png"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(WithImageExtension(c.name, ImageExtensionForType(c.subtype)), c.result) << c.name;
