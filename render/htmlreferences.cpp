@@ -162,7 +162,7 @@ THtmlUrls HtmlUrls(std::string_view html) {
 
 void THtmlReferences::AddHtml(std::string_view html, std::string_view base) {
   const THtmlUrls found = HtmlUrls(html);
-  const std::string_view resolve_against = found.Base.empty() ? base : found.Base;
+  const std::string resolve_against = WithoutBlanks(found.Base.empty() ? base : found.Base);
   for (const std::string& url : found.Urls) {
     if (url.empty()) continue;
     if (StartsWithText(url, "cid:")) {
@@ -179,8 +179,10 @@ bool THtmlReferences::RefersToContentId(std::string_view content_id) const {
   return !key.empty() && content_ids_.contains(key);
 }
 
-bool THtmlReferences::RefersToLocation(std::string_view location, std::string_view base) const {
-  const auto refers = [this, base](std::string_view text) {
+bool THtmlReferences::RefersToLocation(std::string_view location,
+                                       std::string_view base_text) const {
+  const std::string base = WithoutBlanks(base_text);
+  const auto refers = [this, &base](std::string_view text) {
     return !text.empty() && (locations_.contains(PercentDecode(text)) ||
                              locations_.contains(PercentDecode(ResolveUri(base, text))));
   };

@@ -12,11 +12,32 @@ namespace quendrix {
 
 namespace {
 
-// An attachment, or an inline part without a Content-ID: an inline part
-// that has one is shown by the mail's own HTML.
-bool IsCandidate(const TMimePart& part) {
+// What the UU scan passes by: an attachment, or an inline part without a
+// Content-ID. It searches the text of every other text/plain part.
+bool PassedByUUScan(const TMimePart& part) {
   if (SameText(part.Disposition, "attachment")) return true;
   return SameText(part.Disposition, "inline") && TrimView(part.ContentID).empty();
+}
+
+// The value of the part's first header field of this name, trimmed; empty
+// without one.
+std::string_view HeaderValue(const TMimePart& part, std::string_view name) {
+  for (std::string_view line : part.Headers) {
+    if (line.size() > name.size() && line[name.size()] == ':' && StartsWithText(line, name))
+      return TrimView(line.substr(name.size() + 1));
+  }
+  return {};
+}
+
+// The base a part's relative URLs are read against (RFC 2557 section 5):
+// its Content-Location, or else its Content-Base (RFC 2110).
+std::string_view BaseOf(const TMimePart& part) {
+  const std::string_view location = HeaderValue(part, "Content-Location");
+  return location.empty() ? HeaderValue(part, "Content-Base") : location;
+}
+
+bool IsHtml(const TMimePart& part) {
+  return SameText(part.Primary(), "text") && SameText(part.Secondary, "html");
 }
 
 // The picture's name: the first header line with a filename parameter gives
@@ -48,44 +69,55 @@ std::string PictureName(const TMimePart& part) {
 
 }  // namespace
 
+void TRenderState::NoteHtmlReferences(TMimePart& root) {
+  // Most mails have no part an HTML part could refer to: their HTML is not
+  // decoded for nothing.
+  bool referable = false;
+  root.WalkPart([&referable](TMimePart& part, const TWalkContext&) {
+    referable = referable || !TrimView(part.ContentID).empty() ||
+                !HeaderValue(part, "Content-Location").empty();
+  });
+  if (!referable) return;
+  root.WalkPart([this](TMimePart& part, const TWalkContext&) {
+    if (!IsHtml(part)) return;
+    part.DecodePart(std::move(picture_bytes_));
+    picture_bytes_ = part.DecodedLines.Release();
+    html_references_.AddHtml(picture_bytes_, BaseOf(part));
+  });
+}
+
+// An attachment, and a part of a disposition no reader knows, which RFC
+// 2183 section 2.8 has readers take for one; an inline part, and a leaf
+// without a disposition, unless the mail's own HTML shows it through its
+// Content-ID or its Content-Location. A multipart or a message without a
+// disposition only holds parts.
+bool TRenderState::IsPictureCandidate(const TMimePart& part) const {
+  const bool absent = part.Disposition.empty();
+  if (!absent && !SameText(part.Disposition, "inline")) return true;
+  if (absent &&
+      (StartsWithText(part.Primary(), "multipart") || StartsWithText(part.Primary(), "message")))
+    return false;
+  if (html_references_.RefersToContentId(part.ContentID)) return false;
+  const std::string_view location = HeaderValue(part, "Content-Location");
+  return !html_references_.RefersToLocation(location, HeaderValue(part, "Content-Base"));
+}
+
 void TRenderState::ExtractImages(TMimePart& Sender, const TWalkContext& Context) {
-  const bool is_text = SameText(Sender.Primary(), "text");
-  if (is_text && SameText(Sender.Secondary, "html")) HasHtml = true;
-  if (!IsCandidate(Sender)) {
-    if (is_text && SameText(Sender.Secondary, "plain") && settings_.UUEncode)
-      ScanUUBlocks(Sender, Context);
-    return;
-  }
-  const std::string name = PictureName(Sender);
-  const bool image_type = SameText(Sender.Primary(), "image");
-  if (!image_type && !IsImageExt(ExtensionOf(name))) return;
+  if (IsHtml(Sender)) HasHtml = true;
+  if (IsPictureCandidate(Sender) && ShowPicture(Sender, Context)) return;
+  if (PassedByUUScan(Sender) || !settings_.UUEncode) return;
+  if (SameText(Sender.Primary(), "text") && SameText(Sender.Secondary, "plain"))
+    ScanUUBlocks(Sender, Context);
+}
+
+bool TRenderState::ShowPicture(TMimePart& part, const TWalkContext& context) {
+  std::string name = PictureName(part);
+  const bool image_type = SameText(part.Primary(), "image");
+  if (!image_type && !IsImageExt(ExtensionOf(name))) return false;
+  if (name.empty()) name = NameFromContentId(part.ContentID);
   ImagesFound = true;
-  // A picture is its bytes, whatever its part is labelled: a part read as
-  // text (a broken Content-Type) is no text to convert.
-  Sender.DecodeBytes(std::move(picture_bytes_));
-  std::string bytes = Sender.DecodedLines.Release();
-  // The line break before a delimiter belongs to the delimiter (RFC 2046
-  // section 5.1.1), not to a picture sent as lines of text; at the end of
-  // the mail it is the picture's own.
-  const bool line_based = Sender.EncodingCode == ME_7BIT || Sender.EncodingCode == ME_8BIT ||
-                          Sender.EncodingCode == ME_QUOTED_PRINTABLE;
-  if (line_based) {
-    // Blanks at the end of a quoted-printable line are no data (RFC 2045).
-    const std::string after = Sender.TextAfterBody();
-    if (Sender.EncodingCode == ME_QUOTED_PRINTABLE) {
-      for (const char c : after)
-        if (c == '\n') bytes += "\r\n";
-    } else {
-      bytes += after;
-    }
-    // A quoted-printable body that ends in a soft break has no line break
-    // of its own there: a CR LF before it is data (=0D=0A=).
-    const TLineList& body = Sender.PartBody;
-    const bool soft_end = Sender.EncodingCode == ME_QUOTED_PRINTABLE && after.empty() &&
-                          !body.Empty() && body[body.Count() - 1].ends_with('=');
-    if (Context.Delimited && !soft_end && bytes.ends_with("\r\n")) bytes.resize(bytes.size() - 2);
-  }
-  const std::string type_ext = ImageExtensionForType(image_type ? Sender.Secondary : "");
+  std::string bytes = PictureBytes(part, context);
+  const std::string type_ext = ImageExtensionForType(image_type ? part.Secondary : "");
   const TPictureFile file = PlacePicture(name, type_ext, bytes);
   if (!file.Saved) throw std::runtime_error("cannot write the picture file " + file.Path);
   AppendSnippet(file);
@@ -94,6 +126,35 @@ void TRenderState::ExtractImages(TMimePart& Sender, const TWalkContext& Context)
   // the buffer goes back to serve the next picture, instead of every
   // picture staying decoded until the render ends.
   picture_bytes_ = std::move(bytes);
+  return true;
+}
+
+std::string TRenderState::PictureBytes(TMimePart& part, const TWalkContext& context) {
+  // A picture is its bytes, whatever its part is labelled: a part read as
+  // text (a broken Content-Type) is no text to convert.
+  part.DecodeBytes(std::move(picture_bytes_));
+  std::string bytes = part.DecodedLines.Release();
+  // The line break before a delimiter belongs to the delimiter (RFC 2046
+  // section 5.1.1), not to a picture sent as lines of text; at the end of
+  // the mail it is the picture's own.
+  const bool line_based = part.EncodingCode == ME_7BIT || part.EncodingCode == ME_8BIT ||
+                          part.EncodingCode == ME_QUOTED_PRINTABLE;
+  if (!line_based) return bytes;
+  // Blanks at the end of a quoted-printable line are no data (RFC 2045).
+  const std::string after = part.TextAfterBody();
+  if (part.EncodingCode == ME_QUOTED_PRINTABLE) {
+    for (const char c : after)
+      if (c == '\n') bytes += "\r\n";
+  } else {
+    bytes += after;
+  }
+  // A quoted-printable body that ends in a soft break has no line break
+  // of its own there: a CR LF before it is data (=0D=0A=).
+  const TLineList& body = part.PartBody;
+  const bool soft_end = part.EncodingCode == ME_QUOTED_PRINTABLE && after.empty() &&
+                        !body.Empty() && body[body.Count() - 1].ends_with('=');
+  if (context.Delimited && !soft_end && bytes.ends_with("\r\n")) bytes.resize(bytes.size() - 2);
+  return bytes;
 }
 
 }  // namespace quendrix

@@ -208,6 +208,15 @@ std::string WithImageExtension(std::string_view name, std::string_view ext, std:
   return Join(name, "", ext, limit, charset);
 }
 
+std::string NameFromContentId(std::string_view content_id) {
+  std::string_view id = TrimView(content_id);
+  if (id.starts_with('<')) {
+    id.remove_prefix(1);
+    id = id.substr(0, id.find('>'));
+  }
+  return Trim(id.substr(0, id.rfind('@')));
+}
+
 std::string ExpandSnippet(std::string_view html_template, std::string_view name,
                           std::string_view path) {
   std::string out(html_template);

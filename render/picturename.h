@@ -79,6 +79,13 @@ std::string ImageExtensionForType(std::string_view subtype);
 std::string WithImageExtension(std::string_view name, std::string_view ext,
                                std::size_t limit = kMaxPictureName, TMimeChar charset = GetCurCP());
 
+// The name a picture without one takes from its Content-ID: the id without
+// its angle brackets, up to its last "@" (the whole id when it has none),
+// trimmed; then it goes through SafePictureName and WithImageExtension as
+// any name. NameFromContentId("<image001.png@01D5A3B2.C4E5F6A0>") ==
+// "image001.png"; NameFromContentId("<ii_lq2x3y>") == "ii_lq2x3y".
+std::string NameFromContentId(std::string_view content_id);
+
 // The snippet for one picture: the first "%n" of the template replaced by
 // name, then the first "%f" of that result by path; both searches exact and
 // case-sensitive, and a missing placeholder is simply not replaced. The

@@ -133,6 +133,7 @@ void Render(std::string_view mail_id, const RenderSettings& settings, TMimeMess&
   if (!TrimView(mess.Header.FindHeader("X-Quendrix")).empty()) return;
   const TRootType type{mess.MessagePart.Primary(), mess.MessagePart.Secondary};
   const TXFaceGuard xface(mess.Header.CustomHeaders);
+  state.NoteHtmlReferences(mess.MessagePart);
   Walk(mess.MessagePart, &TRenderState::ExtractImages, state);
   state.FinishPictures();
   if (!state.ImagesFound) return;

@@ -125,7 +125,7 @@ TRenderState::TPictureFile TRenderState::PlacePicture(std::string_view mail_name
   const std::string folder = host_folder;
   const std::size_t limit = NameLimit(folder);
   // append rather than "..." + text: GCC 12 for i686 warns of a false overlap there.
-  const std::string fallback = std::string("picture").append(std::to_string(pictures_));
+  const std::string fallback = std::string("picture-").append(std::to_string(pictures_));
   const std::string safe = FitForDisk(
       WithImageExtension(SafePictureName(mail_name, fallback, limit), type_ext, limit), "", limit);
   const bool no_file = IsNoFileExt(ExtensionOf(safe));

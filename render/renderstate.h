@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "mime/mimepart.h"
+#include "render/htmlreferences.h"
 #include "render/rendersettings.h"
 
 namespace quendrix {
@@ -34,9 +35,15 @@ class TRenderState {
   // of them: no text is converted, no UU block removed, no snippet put into
   // an HTML part there.
 
-  // Walk hook: writes each image attachment to the temporary folder and
-  // collects its snippet; hands plain text that is no attachment to the UU
-  // scan when UUEncode is on; notes text/html parts in HasHtml.
+  // Notes what the text/html parts below root refer to, before the walk
+  // that writes the pictures: a picture the mail's own HTML shows is left
+  // to it (IsPictureCandidate).
+  void NoteHtmlReferences(TMimePart& root);
+  // Walk hook: writes each picture to the temporary folder and collects its
+  // snippet (a candidate whose type is image/* or whose name has an image
+  // extension); hands plain text that is no attachment, nor inline without
+  // a Content-ID, to the UU scan when UUEncode is on; notes text/html parts
+  // in HasHtml.
   void ExtractImages(TMimePart& Sender, const TWalkContext& Context);
   // Finds "begin ... end" UU blocks of pictures in a plain-text body, writes
   // each picture and collects its snippet; with DelUUEncode on, the picture
@@ -54,6 +61,14 @@ class TRenderState {
   void FinishPictures() { std::string().swap(picture_bytes_); }
 
  private:
+  bool IsPictureCandidate(const TMimePart& part) const;
+  // Writes the part as a picture and collects its snippet, when it is one:
+  // its type is image/* or its name has an image extension. A picture
+  // without a name takes its Content-ID's.
+  bool ShowPicture(TMimePart& part, const TWalkContext& context);
+  // The picture's bytes: its body decoded, without the line break that
+  // belongs to the delimiter after it.
+  std::string PictureBytes(TMimePart& part, const TWalkContext& context);
   // Where one picture goes: its name as the snippet shows it (ANSI), its
   // path as the snippet shows it, and whether its file holds its bytes.
   struct TPictureFile {
@@ -100,6 +115,7 @@ class TRenderState {
   // The decoded bytes of the picture being saved; kept between pictures so
   // that each does not take fresh memory from the system.
   std::string picture_bytes_;
+  THtmlReferences html_references_;
 };
 
 }  // namespace quendrix

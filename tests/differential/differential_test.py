@@ -27,6 +27,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import urllib.parse
 from collections import Counter
 
 import mailgen
@@ -58,25 +59,58 @@ def uu_pictures(text):
     return found
 
 
-def is_candidate(part):
+def cid_key(cid):
+    """A Content-ID as RFC 2392 compares it: without its angle brackets, the
+    domain after the last "@" in any case."""
+    cid = cid.strip()
+    if cid.startswith("<"):
+        cid = cid[1:].split(">", 1)[0].strip()
+    local, at, domain = cid.rpartition("@")
+    return local + at + domain.lower() if at else cid
+
+
+def named_cids(message):
+    """The Content-IDs that the mail's HTML parts name through cid: URLs."""
+    named = set()
+    for part in message.walk():
+        if part.get_content_type() == "text/html":
+            html = (part.get_payload(decode=True) or b"").decode("latin-1")
+            for url in re.findall(r"""(?i)cid:([^"'\s>)]+)""", html):
+                named.add(cid_key(urllib.parse.unquote(url, "latin-1")))
+    return named
+
+
+def is_candidate(part, named):
+    """Attachments are shown; inline parts and parts without a disposition
+    unless the mail's HTML names their Content-ID."""
+    disposition = (part.get_content_disposition() or "").lower()
+    cid = part.get("Content-ID") or ""
+    if disposition not in ("", "inline"):
+        return True
+    return not cid.strip() or cid_key(cid) not in named
+
+
+def is_uu_scanned(part):
     disposition = (part.get_content_disposition() or "").lower()
     cid = (part.get("Content-ID") or "").strip()
-    return disposition == "attachment" or (disposition == "inline" and not cid)
+    return not (disposition == "attachment" or (disposition == "inline" and not cid))
 
 
 def python_pictures(message):
     """Every picture a render must write, as Python's email decodes it."""
     found = []
+    named = named_cids(message)
     for part in message.walk():
         if part.is_multipart() or part.get_content_maintype() == "message":
             continue
-        if is_candidate(part):
-            if part.get_content_maintype() == "image" or part.get_content_type() == \
-                    "application/octet-stream":
-                name = (part.get_param("filename", header="content-disposition") or "")
-                if not name.lower().rstrip(". ").endswith((".tif", ".tiff")):
-                    found.append(part.get_payload(decode=True))
-        elif part.get_content_type() == "text/plain" and \
+        if is_candidate(part, named) and (part.get_content_maintype() == "image" or
+                                          part.get_content_type() == "application/octet-stream"):
+            name = part.get_filename() or ""
+            tiff = name.lower().rstrip(". ").endswith((".tif", ".tiff")) if name else \
+                part.get_content_subtype() in ("tif", "tiff", "x-tiff")
+            if not tiff:
+                found.append(part.get_payload(decode=True))
+        elif is_uu_scanned(part) and part.get_content_type() == "text/plain" and \
                 part.get("Content-Transfer-Encoding", "7bit").lower() == "7bit":
             found += uu_pictures(part.get_payload(decode=True))
     return found

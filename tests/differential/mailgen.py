@@ -2,9 +2,10 @@
 
 A mail mixes nested multiparts (with preambles and epilogues), attached
 messages, text in several charsets and transfer encodings, pictures (some
-with hostile names) and UU-encoded pictures inside 7bit plain text. Each
-generated mail comes with what a reader must find in it: the pictures that
-the render writes to files (name and bytes).
+with hostile names, some with none; attached, inline or with no disposition,
+with Content-IDs that the mail's HTML names or not) and UU-encoded pictures
+inside 7bit plain text. Each generated mail comes with what a reader must
+find in it: the pictures that the render writes to files (name and bytes).
 """
 
 import base64
@@ -42,6 +43,13 @@ class Mail:
         self.hostile = list(HOSTILE)
         rng.shuffle(self.hostile)
         self.count = 0
+        # Content-IDs an HTML part may name, before or after their picture;
+        # those it names, and the pictures that may be left to the HTML.
+        self.cids = ["pic%d.%d@Example.ORG" % (i, rng.getrandbits(16))
+                     for i in range(rng.randint(1, 3))]
+        self.named = set()
+        self.taken = set()
+        self.showable = []  # (index in pictures, cid)
 
     def unique(self):
         self.count += 1
@@ -87,6 +95,11 @@ def text_part(mail, depth):
         ["8bit", "quoted-printable", "base64"]
     cte = rng.choice(ctes)
     lines = [text_line(rng, charset) for _ in range(rng.randint(1, 6))]
+    if subtype == "html":
+        for cid in mail.cids:
+            if rng.random() < 0.7:
+                mail.named.add(cid)
+                lines.append('<p><img src="%s"></p>' % cid_url(rng, cid))
     # The UU scan reads 7bit plain text as it stands; other encodings hide it.
     if subtype == "plain" and cte == "7bit" and rng.random() < 0.5:
         for _ in range(rng.randint(1, 2)):
@@ -99,6 +112,14 @@ def text_part(mail, depth):
     header = ["Content-Type: text/%s; charset=%s" % (subtype, charset),
               "Content-Transfer-Encoding: " + cte]
     return header, encoded_body(rng, body, cte)
+
+
+def cid_url(rng, cid):
+    """A cid: URL naming cid as RFC 2392 allows: the scheme in any case,
+    an escaped "@", the domain in another case."""
+    local, domain = cid.rsplit("@", 1)
+    return rng.choice(["cid:%s@%s" % (local, domain), "CID:%s%%40%s" % (local, domain),
+                       "cid:%s@%s" % (local, domain.lower())])
 
 
 def picture_name(mail, ext):
@@ -125,15 +146,30 @@ def picture_part(mail, depth):
     if not name.lower().endswith("." + ext.lower()) and ctype == "application/octet-stream":
         ctype = "image/" + ext.lower()  # a hostile name may lack the extension
     quoted = name_parameters(rng, name)
-    with_cid = rng.random() < 0.2
-    disposition = "inline" if with_cid or rng.random() < 0.3 else "attachment"
-    header = ["Content-Type: %s; name=%s" % (ctype, quoted),
-              "Content-Transfer-Encoding: base64",
-              "Content-Disposition: %s; filename=%s" % (disposition, quoted)]
+    with_cid = rng.random() < 0.3
+    disposition = rng.choice(["inline", "", "attachment"] if with_cid else
+                             ["inline", "", "attachment", "attachment"])
+    unnamed = ctype.startswith("image/") and rng.random() < 0.1
+    header = ["Content-Type: %s" % ctype if unnamed else
+              "Content-Type: %s; name=%s" % (ctype, quoted),
+              "Content-Transfer-Encoding: base64"]
+    if disposition:
+        header.append("Content-Disposition: " + disposition +
+                      ("" if unnamed else "; filename=" + quoted))
+    cid = None
     if with_cid:
-        header.append("Content-ID: <cid%d@example>" % mail.unique())
-    elif not name.lower().rstrip(". ").endswith((".tif", ".tiff")):
-        mail.pictures.append((name, data, safe))
+        free = [c for c in mail.cids if c not in mail.taken]
+        cid = rng.choice(free) if free and rng.random() < 0.8 else "cid%d@example" % mail.unique()
+        mail.taken.add(cid)
+        header.append("Content-ID: <%s>" % cid)
+    # A picture without a name takes its Content-ID's, or "picture-N": only
+    # its bytes are sure here. A TIFF gets no file.
+    tiff = ctype in ("image/tif", "image/tiff") if unnamed else \
+        name.lower().rstrip(". ").endswith((".tif", ".tiff"))
+    if not tiff:
+        if cid and disposition != "attachment":
+            mail.showable.append((len(mail.pictures), cid))
+        mail.pictures.append((name, data, safe and not unnamed))
     return header, encoded_body(rng, data, "base64")
 
 
@@ -194,4 +230,6 @@ def generate(seed):
     """A mail as bytes with CR LF line ends, and the pictures it must yield."""
     mail = Mail(random.Random(seed))
     lines = top_header(mail) + entity(mail, 0)
-    return ("\r\n".join(lines) + "\r\n").encode("latin-1"), mail.pictures
+    shown_by_html = {index for index, cid in mail.showable if cid in mail.named}
+    pictures = [p for i, p in enumerate(mail.pictures) if i not in shown_by_html]
+    return ("\r\n".join(lines) + "\r\n").encode("latin-1"), pictures

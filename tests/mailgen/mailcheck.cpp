@@ -162,6 +162,8 @@ class TChecker {
   void CheckTopHeader();
   void CheckHtmlPart();
   bool AddedHtmlPart() const;
+  std::vector<std::string> PicturePaths(const std::string& source) const;
+  void CheckRepeat();
 
   const TGeneratedMail& mail_;
   const TRenderResult& result_;
@@ -232,7 +234,34 @@ std::vector<TViolation> TChecker::Run() {
     Fail("second render changes", "the new source rendered again wrote files");
   for (const std::string& text : result_.SecondMessages)
     Fail("message box", "second render: " + text);
+  CheckRepeat();
   return violations_;
+}
+
+// Every picture path a rendered source's snippets name, in order.
+std::vector<std::string> TChecker::PicturePaths(const std::string& source) const {
+  std::vector<std::string> paths;
+  const std::string src = "src=\"" + result_.TempFolder;
+  for (std::size_t at = source.find(src); at != std::string::npos; at = source.find(src, at + 1)) {
+    const std::size_t from = at + 5;
+    paths.push_back(source.substr(from, source.find('"', from) - from));
+  }
+  return paths;
+}
+
+// The same mail rendered again into the same folder names its pictures
+// the same way and writes nothing new.
+void TChecker::CheckRepeat() {
+  for (const std::string& text : result_.RepeatMessages)
+    Fail("message box", "repeated render: " + text);
+  if (!result_.RepeatSource) {
+    Fail("repeated render differs", "the mail rendered again gave no source");
+    return;
+  }
+  if (PicturePaths(*result_.RepeatSource) != PicturePaths(out_))
+    Fail("repeated render names pictures otherwise", "the snippets name other files");
+  if (result_.RepeatChangedFolder)
+    Fail("repeated render changes the folder", "the mail rendered again wrote files");
 }
 
 void TChecker::DecideChanges() {
@@ -250,7 +279,7 @@ void TChecker::DecideChanges() {
     const bool plain = part.Kind == TEntity::kPlainText && !part.Protected;
     convert_[i] = s.ConvertText && plain && !html_outside && (root_has_children || e == 0);
     del_uu_[i] =
-        s.UUEncode && s.DelUUEncode && plain && !part.Candidate && !part.PictureBlocks.empty();
+        s.UUEncode && s.DelUUEncode && plain && !part.PassedByUUScan && !part.PictureBlocks.empty();
     const bool html = part.Kind == TEntity::kHtml && !part.Protected;
     if (target < 0 && !s.NewTabSheet && (html || convert_[i])) target = e;
   }
@@ -358,7 +387,8 @@ std::string WhyBytesDiffer(const TPicture& picture, const std::string& got) {
 
 void TChecker::CheckPicture(const TPicture& picture, std::map<std::string, std::string>& files) {
   const auto fits = [&picture](const std::string& name) {
-    return picture.Name.empty() ? EndsWithLower(name, picture.Extension) : name == picture.Name;
+    if (!picture.Name.empty()) return name == picture.Name;
+    return EndsWithLower(name, picture.Extension) && name.starts_with(picture.NamePrefix);
   };
   const auto exact = std::find_if(files.begin(), files.end(), [&](const auto& file) {
     return file.second == picture.Bytes && fits(file.first);
@@ -369,7 +399,8 @@ void TChecker::CheckPicture(const TPicture& picture, std::map<std::string, std::
   }
   const std::string what = Where(picture.Entity) + (picture.InText ? ", " + picture.Label : "") +
                            ", " + std::to_string(picture.Bytes.size()) + " bytes";
-  const std::string wanted = picture.Name.empty() ? "*" + picture.Extension : picture.Name;
+  const std::string wanted =
+      picture.Name.empty() ? picture.NamePrefix + "*" + picture.Extension : picture.Name;
   const auto same_bytes = std::find_if(
       files.begin(), files.end(), [&](const auto& file) { return file.second == picture.Bytes; });
   const auto same_name =

@@ -11,7 +11,9 @@
 //    else is written;
 //  - the new HTML part lies inside the root multipart;
 //  - no message box, the host's blocks used as it wants;
-//  - rendering the new source again changes nothing.
+//  - rendering the new source again changes nothing;
+//  - rendering the mail again names its pictures as before and writes
+//    nothing new.
 //
 // What the render may change: with ConvertText on and no HTML part outside
 // signed or encrypted content, each text/plain part outside it (of a
@@ -41,6 +43,10 @@ struct TRenderResult {
   bool SecondSource = false;
   bool SecondChangedFolder = false;
   std::vector<std::string> SecondMessages;
+  // The mail itself rendered again, into the same folder.
+  std::optional<std::string> RepeatSource;
+  bool RepeatChangedFolder = false;
+  std::vector<std::string> RepeatMessages;
 };
 
 struct TViolation {

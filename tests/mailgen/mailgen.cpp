@@ -41,13 +41,82 @@ TGeneratedMail TBuilder::Build() {
   mail_.Switches.DelUUEncode = (switches & 2) != 0;
   mail_.Switches.NewTabSheet = (switches & 4) == 0;
   mail_.Switches.ConvertText = (switches & 8) != 0;
+  MakeReferables();
   Root();
   for (const std::size_t i : open_ended_) {
     TPicture& picture = mail_.Pictures[i];
     if (mail_.Entities[static_cast<std::size_t>(picture.Entity)].Last == LineCount())
       picture.Bytes += "\r\n";
   }
+  DropPicturesTheHtmlShows();
   return std::move(mail_);
+}
+
+void TBuilder::MakeReferables() {
+  site_ = "http://example.com/m" + std::to_string(Next()) + "/";
+  const int ids = c_.Below(4);
+  for (int k = 0; k < ids; ++k) {
+    const std::string n = std::to_string(Next());
+    const std::string r = std::to_string(c_.Between(1000, 99999));
+    referable_ids_.push_back("part" + n + "." + r + "@Example.COM");
+  }
+  const int locations = c_.Below(3);
+  for (int k = 0; k < locations; ++k)
+    referable_locations_.push_back(site_ + "pic" + std::to_string(Next()) + ".gif");
+  named_ids_.assign(referable_ids_.size(), false);
+  taken_ids_ = named_ids_;
+  named_locations_.assign(referable_locations_.size(), false);
+  taken_locations_ = named_locations_;
+}
+
+std::vector<std::string> TBuilder::HtmlReferences(std::string& base) {
+  std::vector<std::string> urls;
+  const bool has_base = !referable_locations_.empty() && c_.Chance(50);
+  if (has_base) base = site_ + "index.html";
+  for (std::size_t k = 0; k < referable_ids_.size(); ++k) {
+    if (!c_.Chance(50)) continue;
+    named_ids_[k] = true;
+    const std::string& id = referable_ids_[k];
+    const std::size_t at = id.rfind('@');
+    // RFC 2392: the scheme in any case, escapes decoded, the domain of
+    // the id compared as an address's.
+    switch (c_.Below(4)) {
+      case 0:
+        urls.push_back("CID:" + id);
+        break;
+      case 1:
+        urls.push_back("cid:" + id.substr(0, at) + "%40" + id.substr(at + 1));
+        break;
+      case 2:
+        urls.push_back("cid:" + id.substr(0, at + 1) + LowerAscii(id.substr(at + 1)));
+        break;
+      default:
+        urls.push_back("cid:" + id);
+    }
+  }
+  for (std::size_t k = 0; k < referable_locations_.size(); ++k) {
+    if (!c_.Chance(50)) continue;
+    named_locations_[k] = true;
+    const std::string& location = referable_locations_[k];
+    const bool relative = has_base && c_.Chance(60);
+    urls.push_back(relative ? location.substr(site_.size()) : location);
+  }
+  return urls;
+}
+
+void TBuilder::DropPicturesTheHtmlShows() {
+  std::vector<bool> shown(mail_.Pictures.size(), true);
+  for (const TShowable& s : showable_) {
+    const bool named = (s.Id >= 0 && named_ids_[static_cast<std::size_t>(s.Id)]) ||
+                       (s.Location >= 0 && named_locations_[static_cast<std::size_t>(s.Location)]);
+    if (!named) continue;
+    shown[s.Picture] = false;
+    At(mail_.Pictures[s.Picture].Entity).Label += " (shown by the mail's HTML)";
+  }
+  std::vector<TPicture> kept;
+  for (std::size_t i = 0; i < mail_.Pictures.size(); ++i)
+    if (shown[i]) kept.push_back(std::move(mail_.Pictures[i]));
+  mail_.Pictures = std::move(kept);
 }
 
 int TBuilder::Begin(int parent, const std::string& path, bool is_protected) {

@@ -8,9 +8,11 @@
 // preambles and epilogues, attached messages, S/MIME and PGP/MIME signed
 // and encrypted subtrees, text in several charsets and every transfer
 // encoding, pictures attached in every encoding under names in many forms
-// (RFC 2231 sections, encoded words, paths, no name at all) and pictures
-// UU-encoded inside plain text; its headers fold, repeat fields and hold
-// blank-only continuation lines.
+// (RFC 2231 sections, encoded words, paths, no name at all), with every
+// disposition and none, with Content-IDs and Content-Locations that the
+// mail's HTML parts refer to or not, and pictures UU-encoded inside plain
+// text; its headers fold, repeat fields and hold blank-only continuation
+// lines.
 #pragma once
 
 #include <map>
@@ -45,8 +47,9 @@ struct TEntity {
   // Signed or encrypted content, or inside it: the render must not change
   // a byte of it.
   bool Protected = false;
-  // An attachment candidate: "attachment", or "inline" without Content-ID.
-  bool Candidate = false;
+  // What the UU scan passes by: "attachment", or "inline" without
+  // Content-ID.
+  bool PassedByUUScan = false;
   // Lines [first, last) of UU blocks of pictures inside plain text, which
   // DelUUEncode removes.
   std::vector<std::pair<int, int>> PictureBlocks;
@@ -62,9 +65,10 @@ struct TPicture {
   std::string Bytes;
   // The file name it must get; empty when only its extension is sure.
   std::string Name;
-  std::string Extension;  // lower case, dot included; checked when Name is empty
-  bool File = true;       // .tif and .tiff pictures get their HTML but no file
-  bool InText = false;    // UU-encoded inside plain text: needs UUEncode
+  std::string Extension;   // lower case, dot included; checked when Name is empty
+  std::string NamePrefix;  // and how the name begins then ("picture-")
+  bool File = true;        // .tif and .tiff pictures get their HTML but no file
+  bool InText = false;     // UU-encoded inside plain text: needs UUEncode
   int Entity = 0;
   std::string Label;  // how it was written, for messages
 };

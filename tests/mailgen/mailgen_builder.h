@@ -30,7 +30,16 @@ struct TPictureSpec {
   struct TDisposition {
     std::string Value;  // empty: no Content-Disposition
     bool ContentId = false;
+    bool Location = false;  // a Content-Location
   } Disposition;
+  // The Content-ID (as written: angle brackets and all) and the
+  // Content-Location; empty for none.
+  std::string ContentId;
+  std::string Location;
+  // Which of the mail's referable ids and locations they are; -1: one no
+  // HTML part can name.
+  int ReferableId = -1;
+  int ReferableLocation = -1;
   TNameParameters Names;
   std::string Bytes;
   bool OpenEnd = false;  // see open_ended_
@@ -89,9 +98,19 @@ class TBuilder {
   TLines PictureBody(const std::string& bytes, const TCteForm& form, const std::string& uu_name,
                      std::string& label, bool& open_end);
   std::string PictureName(const std::string& ext, bool image_type, std::string& label);
-  TPictureSpec::TDisposition PictureDisposition(bool top, bool in_related);
+  TPictureSpec::TDisposition PictureDisposition(bool in_related);
   void PictureData(TPictureSpec& plan, TLines& body);
+  void PictureReferences(TPictureSpec& plan);
   void RecordPicture(int e, const TPictureSpec& plan);
+  // The Content-IDs and Content-Locations HTML parts may name, made before
+  // the mail, so that an HTML part may name a picture before or after it.
+  void MakeReferables();
+  // The URLs an HTML part names, each some referable id or location; base
+  // is the part's Content-Location, or empty.
+  std::vector<std::string> HtmlReferences(std::string& base);
+  // Drops the pictures the mail's HTML shows: inline or without a
+  // disposition, and named by an HTML part.
+  void DropPicturesTheHtmlShows();
 
   TChoices& c_;
   TGeneratedMail mail_;
@@ -101,6 +120,18 @@ class TBuilder {
   // (RFC 5322: the body runs to the end); before a delimiter it is the
   // delimiter's (RFC 2046 section 5.1.1).
   std::vector<std::size_t> open_ended_;
+  // The referable ids (without brackets, as the HTML names them) and
+  // locations; which of them an HTML part named, and which a picture took.
+  std::vector<std::string> referable_ids_, referable_locations_;
+  std::string site_;  // where the referable locations lie: "http://example.com/m1/"
+  std::vector<bool> named_ids_, named_locations_, taken_ids_, taken_locations_;
+  // The pictures the HTML may show: index in Pictures, their referables.
+  struct TShowable {
+    std::size_t Picture;
+    int Id;
+    int Location;
+  };
+  std::vector<TShowable> showable_;
 };
 
 }  // namespace quendrix::mailgen

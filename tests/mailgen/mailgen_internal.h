@@ -31,8 +31,9 @@ std::string TextLine(TChoices& c, const TCharsetText& charset);
 // The lines of a plain text: a few lines, sometimes starting or ending with
 // empty lines.
 TLines TextLines(TChoices& c, const TCharsetText& charset);
-// The lines of an HTML text.
-TLines HtmlLines(TChoices& c, const TCharsetText& charset);
+// The lines of an HTML text that names each of urls in a tag or a style:
+// an <img src>, a background, a CSS url().
+TLines HtmlLines(TChoices& c, const TCharsetText& charset, const std::vector<std::string>& urls);
 // Whether a line would open or close a UU block in a text scan.
 bool LooksLikeUUEdge(std::string_view line);
 
@@ -109,7 +110,8 @@ bool IsImageExtension(std::string_view ext);
 bool IsNoFileExtension(std::string_view ext);
 // The extension a picture of an image subtype is saved with when its own
 // name has none: the type's own extension where it has one (jpeg, pjpeg
-// and x-jpeg are .jpg; tiff and x-tiff are .tif), ".png" for the rest.
+// and x-jpeg are .jpg; tiff and x-tiff are .tif), ".png" for the rest (of
+// the types the generator writes).
 std::string TypeExtension(std::string_view subtype);
 
 }  // namespace quendrix::mailgen

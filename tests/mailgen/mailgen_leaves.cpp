@@ -211,11 +211,11 @@ void TBuilder::PlainText(int e, TFields extra, bool top, bool allow_uu) {
     content.push_back("Content-Disposition: attachment; filename=\"notes" + std::to_string(Next()) +
                       ".txt\"");
   At(e).Kind = TEntity::kPlainText;
-  At(e).Candidate = disposition >= 8;
+  At(e).PassedByUUScan = disposition >= 8;
   TLines lines = TextLines(c_, charset);
   std::vector<std::pair<int, int>> blocks;
   const bool raw = cte.Cte != TCte::kQuotedPrintable && cte.Cte != TCte::kBase64;
-  if (allow_uu && raw && c_.Chance(40)) blocks = AddUUBlocks(e, lines, !At(e).Candidate);
+  if (allow_uu && raw && c_.Chance(40)) blocks = AddUUBlocks(e, lines, !At(e).PassedByUUScan);
   At(e).Label = "text/plain " + name + " " + (cte.Name.empty() ? "(no encoding)" : cte.Name) +
                 (disposition == 8   ? " inline"
                  : disposition == 9 ? " attachment"
@@ -236,11 +236,15 @@ void TBuilder::Html(int e, TFields extra) {
   std::vector<std::string> content = {
       "Content-Type: text/html; charset=\"" + std::string(charset.Name) + "\"",
       "Content-Transfer-Encoding: " + cte.Name};
+  std::string base;
+  const std::vector<std::string> urls = HtmlReferences(base);
+  if (!base.empty()) content.push_back("Content-Location: " + base);
   At(e).Kind = TEntity::kHtml;
-  At(e).Label = "text/html " + std::string(charset.Name) + " " + cte.Name;
+  At(e).Label = "text/html " + std::string(charset.Name) + " " + cte.Name +
+                (urls.empty() ? "" : " naming " + std::to_string(urls.size()) + " parts");
   AddContentFields(c_, extra, content, false);
   WriteHeader(e, extra, false);
-  AddAll(EncodeText(HtmlLines(c_, charset), cte.Cte));
+  AddAll(EncodeText(HtmlLines(c_, charset, urls), cte.Cte));
 }
 
 std::string TBuilder::PictureName(const std::string& ext, bool image_type, std::string& label) {
@@ -264,15 +268,64 @@ std::string TBuilder::PictureName(const std::string& ext, bool image_type, std::
   return stem + n + tail + ext;
 }
 
-// Attachments, and inline parts without Content-ID, are shown; an inline
-// part with one is left to the mail's own HTML.
-TPictureSpec::TDisposition TBuilder::PictureDisposition(bool top, bool in_related) {
+// Attachments are shown; inline parts and parts without a disposition
+// too, unless the mail's HTML names their Content-ID or Content-Location.
+// A disposition no reader knows is an attachment's.
+TPictureSpec::TDisposition TBuilder::PictureDisposition(bool in_related) {
+  TPictureSpec::TDisposition d;
   const int pick = c_.Below(100);
-  if (in_related && pick < 75) return {"inline", true};
-  if (pick < 55) return {c_.Chance(10) ? "ATTACHMENT" : "attachment", false};
-  if (pick < 75) return {c_.Chance(20) ? "Inline" : "inline", false};
-  if (pick < 85) return {"inline", true};
-  return {top ? "attachment" : "", false};
+  if (in_related && pick < 75) {
+    d = {"inline", true, false};
+  } else if (pick < 45) {
+    // One choice a statement: the same bytes must give the same mail.
+    d.Value = c_.Chance(10) ? "ATTACHMENT" : "attachment";
+    d.ContentId = c_.Chance(8);
+  } else if (pick < 60) {
+    d = {c_.Chance(20) ? "Inline" : "inline", false, false};
+  } else if (pick < 72) {
+    d = {"inline", true, false};
+  } else if (pick < 84) {
+    d = {"", false, false};
+  } else if (pick < 97) {
+    d = {"", true, false};
+  } else {
+    d = {"x-preview", true, false};
+  }
+  d.Location = c_.Chance(15);
+  return d;
+}
+
+// The Content-ID and Content-Location: now and then one an HTML part may
+// name, each taken by one picture at most.
+void TBuilder::PictureReferences(TPictureSpec& plan) {
+  const auto free_one = [this](const std::vector<bool>& taken) {
+    std::vector<int> free;
+    for (std::size_t k = 0; k < taken.size(); ++k)
+      if (!taken[k]) free.push_back(static_cast<int>(k));
+    if (free.empty() || !c_.Chance(60)) return -1;
+    return free[static_cast<std::size_t>(c_.Below(static_cast<int>(free.size())))];
+  };
+  const std::string n = std::to_string(Next());
+  if (plan.Disposition.ContentId) {
+    plan.ReferableId = free_one(taken_ids_);
+    if (plan.ReferableId >= 0) {
+      taken_ids_[static_cast<std::size_t>(plan.ReferableId)] = true;
+      const std::string& id = referable_ids_[static_cast<std::size_t>(plan.ReferableId)];
+      plan.ContentId = c_.Chance(10) ? id : "<" + id + ">";
+    } else {
+      // Outlook's form holds a picture's name.
+      plan.ContentId =
+          c_.Chance(30) ? "<image" + n + ".png@01D5A3B2.C4E5F6A0>" : "<img" + n + "@example>";
+    }
+  }
+  if (plan.Disposition.Location) {
+    plan.ReferableLocation = free_one(taken_locations_);
+    plan.Location = plan.ReferableLocation >= 0
+                        ? referable_locations_[static_cast<std::size_t>(plan.ReferableLocation)]
+                        : "http://example.com/other/pic" + n + ".gif";
+  }
+  if (plan.ReferableLocation >= 0)
+    taken_locations_[static_cast<std::size_t>(plan.ReferableLocation)] = true;
 }
 
 // The picture's bytes and its body lines, written so that no data line
@@ -313,11 +366,12 @@ void TBuilder::Picture(int e, TFields extra, bool top, bool in_related) {
     plan.Type = "application/mac-binhex40";
   plan.Label = plan.Type + " " + (plan.Cte.Name.empty() ? "(no encoding)" : plan.Cte.Name);
   plan.Name = PictureName(plan.Extension, plan.ImageType, plan.Label);
-  plan.Disposition = PictureDisposition(top, in_related);
+  plan.Disposition = PictureDisposition(in_related);
+  PictureReferences(plan);
   const std::string& disposition = plan.Disposition.Value;
-  plan.Label += disposition.empty()
-                    ? " no disposition"
-                    : " " + disposition + (plan.Disposition.ContentId ? " with Content-ID" : "");
+  plan.Label += disposition.empty() ? " no disposition" : " " + disposition;
+  if (!plan.ContentId.empty()) plan.Label += " with Content-ID " + plan.ContentId;
+  if (!plan.Location.empty()) plan.Label += " with Content-Location";
   if (!plan.Name.empty()) {
     plan.Names = NameParameters(c_, plan.Name, Next());
     if (disposition.empty()) {
@@ -332,14 +386,15 @@ void TBuilder::Picture(int e, TFields extra, bool top, bool in_related) {
   if (!plan.Cte.Name.empty()) content.push_back("Content-Transfer-Encoding: " + plan.Cte.Name);
   if (!disposition.empty())
     content.push_back("Content-Disposition: " + disposition + plan.Names.DispositionParameter);
-  if (plan.Disposition.ContentId)
-    content.push_back("Content-ID: <img" + std::to_string(Next()) + "@example>");
+  if (!plan.ContentId.empty()) content.push_back("Content-ID: " + plan.ContentId);
+  if (!plan.Location.empty()) content.push_back("Content-Location: " + plan.Location);
   if (c_.Chance(10)) content.push_back("X-Attachment-Id: f_" + std::to_string(Next()));
   if (c_.Chance(5)) std::swap(content.front(), content.back());
   TLines body;
   PictureData(plan, body);
   At(e).Kind = TEntity::kPicture;
-  At(e).Candidate = !disposition.empty() && !plan.Disposition.ContentId;
+  At(e).PassedByUUScan = SameLower(disposition, "attachment") ||
+                         (SameLower(disposition, "inline") && plan.ContentId.empty());
   At(e).Label = plan.Label;
   AddContentFields(c_, extra, content, top);
   WriteHeader(e, extra, top);
@@ -347,23 +402,39 @@ void TBuilder::Picture(int e, TFields extra, bool top, bool in_related) {
   RecordPicture(e, plan);
 }
 
-// A picture the render must write: a candidate that is an image by its
-// type or its name's extension. A name without an image extension gets
-// the type's.
+// A picture the render must write: an image by its type or its name's
+// extension, unless the mail's HTML shows it (DropPicturesTheHtmlShows). A
+// name without an image extension gets the type's; a picture without a name
+// takes its Content-ID's, or "picture-N".
 void TBuilder::RecordPicture(int e, const TPictureSpec& plan) {
   const std::string own_ext = ExtensionOf(plan.Name);
-  if (!At(e).Candidate || !(plan.ImageType || IsImageExtension(own_ext))) return;
+  if (!(plan.ImageType || IsImageExtension(own_ext))) return;
   const std::string subtype = plan.ImageType ? plan.Type.substr(plan.Type.find('/') + 1) : "";
-  const std::string ext = IsImageExtension(own_ext) ? own_ext : TypeExtension(subtype);
+  std::string ext = IsImageExtension(own_ext) ? own_ext : TypeExtension(subtype);
   TPicture shown;
   shown.Bytes = plan.Bytes;
   shown.Entity = e;
   shown.Label = plan.Label;
   const std::string& expected = plan.Names.Expected;
   if (!expected.empty()) shown.Name = IsImageExtension(own_ext) ? expected : expected + ext;
+  if (plan.Name.empty() && plan.ContentId.empty()) shown.NamePrefix = "picture-";
+  if (plan.Name.empty() && !plan.ContentId.empty()) {
+    std::string id = plan.ContentId.front() == '<'
+                         ? plan.ContentId.substr(1, plan.ContentId.size() - 2)
+                         : plan.ContentId;
+    id = id.substr(0, id.rfind('@'));
+    const std::string id_ext = ExtensionOf(id);
+    const bool keeps = IsImageExtension(id_ext) || SameLower(id_ext, LowerAscii(ext));
+    shown.Name = keeps ? id : id + ext;
+    ext = ExtensionOf(shown.Name);
+  }
   shown.Extension = LowerAscii(ext);
   shown.File = !IsNoFileExtension(ext);
   if (plan.OpenEnd) open_ended_.push_back(mail_.Pictures.size());
+  const std::string& disposition = plan.Disposition.Value;
+  const bool showable = disposition.empty() || SameLower(disposition, "inline");
+  if (showable && (plan.ReferableId >= 0 || plan.ReferableLocation >= 0))
+    showable_.push_back({mail_.Pictures.size(), plan.ReferableId, plan.ReferableLocation});
   mail_.Pictures.push_back(shown);
 }
 

@@ -38,7 +38,8 @@ void Show(const TTrial& trial) {
   std::printf("---- parts\n");
   for (const TEntity& e : mail.Entities) {
     std::printf("%-8s lines %d-%d%s%s  %s\n", e.Path.c_str(), e.First + 1, e.Last,
-                e.Protected ? " protected" : "", e.Candidate ? " candidate" : "", e.Label.c_str());
+                e.Protected ? " protected" : "", e.PassedByUUScan ? " not UU-scanned" : "",
+                e.Label.c_str());
   }
   std::printf("---- pictures\n");
   for (const TPicture& p : mail.Pictures) {

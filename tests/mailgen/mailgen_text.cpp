@@ -104,7 +104,7 @@ TLines TextLines(TChoices& c, const TCharsetText& charset) {
   return lines;
 }
 
-TLines HtmlLines(TChoices& c, const TCharsetText& charset) {
+TLines HtmlLines(TChoices& c, const TCharsetText& charset, const std::vector<std::string>& urls) {
   TLines lines;
   if (c.Chance(50)) lines.emplace_back("<!DOCTYPE html>");
   lines.emplace_back("<html><head>");
@@ -117,6 +117,24 @@ TLines HtmlLines(TChoices& c, const TCharsetText& charset) {
     lines.push_back("<p>" + words + (c.Chance(40) ? charset.Phrase : "") + "</p>");
   }
   if (c.Chance(30)) lines.emplace_back("<img src=\"cid:inline1@example\">");
+  for (const std::string& url : urls) {
+    switch (c.Below(5)) {
+      case 0:
+        lines.push_back("<img src='" + url + "' alt=\"\">");
+        break;
+      case 1:
+        lines.push_back("<p><img src=" + url + "></p>");
+        break;
+      case 2:
+        lines.push_back("<table><tr><td background=\"" + url + "\">x</td></tr></table>");
+        break;
+      case 3:
+        lines.push_back("<div style=\"background-image: url(" + url + ")\">x</div>");
+        break;
+      default:
+        lines.push_back("<p><img width=\"10\" src=\"" + url + "\"></p>");
+    }
+  }
   lines.emplace_back("</body></html>");
   return lines;
 }

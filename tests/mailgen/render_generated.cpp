@@ -73,6 +73,13 @@ TRenderResult TMailRenderer::Render(const TGeneratedMail& mail) {
       result.SecondSource = !host.SetSources.empty();
       result.SecondChangedFolder = FolderFiles(folder_) != result.Files;
       result.SecondMessages = std::move(messages);
+      messages.clear();
+      host.Source = mail.Text();
+      host.SetSources.clear();
+      RenderMail("42", settings);
+      if (!host.SetSources.empty()) result.RepeatSource = host.SetSources.back();
+      result.RepeatChangedFolder = FolderFiles(folder_) != result.Files;
+      result.RepeatMessages = std::move(messages);
     }
     result.HostErrors = host.Errors;
     for (const std::string& label : host.Leaked())

@@ -30,7 +30,7 @@ class TMailRenderer {
   TMailRenderer& operator=(const TMailRenderer&) = delete;
 
   // Empties the folder, renders mail into it, then renders the new source
-  // again into the same folder.
+  // again into the same folder, then the mail itself.
   TRenderResult Render(const TGeneratedMail& mail);
   // The mail of a seed, or of input bytes, rendered and checked.
   TTrial RunSeed(std::uint64_t seed);

@@ -96,7 +96,7 @@ const NameRow kNames[] = {
     // byte stand alone.
     {"raw Shift_JIS bytes of 表",
      "Content-Type: image/gif\r\nContent-Disposition: attachment; filename=\"\x95\x5C.gif\"",
-     {"picture1.gif", "picture1.gif", "表.gif", "昞.gif", "picture1.gif", "_.gif"}},
+     {"picture-1.gif", "picture-1.gif", "表.gif", "昞.gif", "picture-1.gif", "_.gif"}},
 };
 
 class EastAsianNamesTest : public RenderTest {

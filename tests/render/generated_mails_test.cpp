@@ -94,7 +94,7 @@ TEST_F(GeneratedMails, SeedsGiveTheSameMailsEverywhere) {
       fingerprint *= 1099511628211u;
     }
   }
-  EXPECT_EQ(fingerprint, 0x35751cd1df29a941u);
+  EXPECT_EQ(fingerprint, 0x16a3571173e05536u);
 }
 
 // The generator writes its own encodings; they follow the RFCs.

@@ -175,7 +175,7 @@ TEST(PictureNameTest, Utf8NamesAreReadAndCutByCharacters) {
 
 TEST(PictureNameTest, SuffixGoesBeforeTheExtension) {
   EXPECT_EQ(WithSuffix("a.jpg", "-2"), "a-2.jpg");
-  EXPECT_EQ(WithSuffix("picture6", "-2"), "picture6-2");
+  EXPECT_EQ(WithSuffix("picture-6", "-2"), "picture-6-2");
   EXPECT_EQ(WithSuffix("abcdef.jpg", "", 7), "abc.jpg");
   EXPECT_EQ(WithSuffix(std::string(196, 'L') + ".png", "-12"), std::string(193, 'L') + "-12.png");
 }

@@ -166,7 +166,7 @@ TEST_F(RenderAsReadTest, AByteOrderMarkBeforeTheFirstFieldIsKept) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"p.gif"});
 }
 
-// A picture named in the form of RFC 2231 keeps its name, not "picture1".
+// A picture named in the form of RFC 2231 keeps its name, not "picture-1".
 TEST_F(RenderAsReadTest, AnRfc2231NameNamesThePicture) {
   std::string mail = MailWithPicture("");
   const std::string plain = "Content-Disposition: attachment; filename=\"p.gif\"";

@@ -269,18 +269,20 @@ TEST_F(RenderMailTest, UUPicturesStayInTheTextWithDelUUEncodeOff) {
   EXPECT_EQ(mess->MessagePart.GetSubPart(0)->PartBody, original.MessagePart.PartBody);
 }
 
-TEST_F(RenderMailTest, InlinePicturesWithContentIdAreLeftToTheMailsHtml) {
+// The picture the HTML shows through cid: is left to it; the inline one
+// without a Content-ID and the one without a disposition are shown.
+TEST_F(RenderMailTest, InlinePicturesTheHtmlShowsAreLeftToIt) {
   settings_.NewTabSheet = false;
   Render("render-inline-parts.eml");
   EXPECT_EQ(host_.Calls, (Calls{"GetSource(42)", "MIMEHeader(inline.png)", "GetTempFolder",
-                                "SetSource(TEMP)", "Free(source)"}));
-  EXPECT_EQ(FolderEntries(), Calls{"inline.png"});
+                                "GetTempFolder", "SetSource(TEMP)", "Free(source)"}));
+  EXPECT_EQ(FolderEntries(), (Calls{"inline.png", "nodisp.jpg"}));
   EXPECT_EQ(Picture("inline.png"), ReadSample("pictures/logo.png"));
   const auto mess = Result();
   const TMimePart& related = *mess->MessagePart.GetSubPart(0);
   ASSERT_EQ(related.GetSubPartCount(), 2);
   EXPECT_EQ(related.GetSubPart(0)->PartBody.Text(),
-            "<p><img src=\"cid:logo@x\"></p>\r\n" + Snippet("inline.png"));
+            "<p><img src=\"cid:logo@x\"></p>\r\n" + Snippet("inline.png") + Snippet("nodisp.jpg"));
 }
 
 TEST_F(RenderMailTest, TiffAttachmentGetsSnippetButNoFile) {
@@ -316,7 +318,7 @@ TEST_F(RenderMailTest, HostileNamesStayInTheFolderAndOutOfTheMarkup) {
   EXPECT_EQ(long_name.substr(long_name.size() - 4), ".png");
   EXPECT_EQ(FolderEntries(),
             (Calls{long_name, "_CON.jpg", "a_b.png", "image001-2.png", "image001.png",
-                   "it's _b_&.png", "picture5.jpg", "picture6.png", "x.gif", "x.jpg"}));
+                   "it's _b_&.png", "picture-5.jpg", "picture-6.png", "x.gif", "x.jpg"}));
   EXPECT_EQ(files.size(), 10u);
   EXPECT_EQ(Picture("image001.png"), ReadSample("pictures/logo.png"));
   EXPECT_EQ(Picture("image001-2.png"), ReadSample("pictures/logo.gif"));
