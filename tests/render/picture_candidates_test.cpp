@@ -1,12 +1,15 @@
 // Which parts are shown as pictures: every attachment, and every inline
 // part or part without a disposition that the mail's own HTML does not show
 // through its Content-ID (cid:, RFC 2392) or its Content-Location (RFC
-// 2557), wherever in the mail it lies; a picture without a name takes one.
+// 2557), wherever in the mail it lies (in an attached message, a digest, a
+// message sent in Base64, signed content); a picture without a name takes
+// one.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "codec/velcode.h"
 #include "tests/render/render_fixture.h"
 
 namespace quendrix::testing {
@@ -16,12 +19,14 @@ constexpr const char* kGif64 = "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEA
 
 // Where the picture lies, and where the HTML part that may refer to it.
 enum class TNesting {
-  kMixed,        // root mixed: the HTML, then the picture
-  kBeforeHtml,   // root mixed: the picture, then the HTML
-  kRelated,      // root mixed: a related part of the HTML and the picture
-  kMessage,      // root mixed: the HTML, then a message holding the picture
-  kSigned,       // root signed: a mixed part of the HTML and the picture
-  kAlternative,  // root alternative: text, then a related HTML and picture
+  kMixed,          // root mixed: the HTML, then the picture
+  kBeforeHtml,     // root mixed: the picture, then the HTML
+  kRelated,        // root mixed: a related part of the HTML and the picture
+  kMessage,        // root mixed: the HTML, then a message holding the picture
+  kSigned,         // root signed: a mixed part of the HTML and the picture
+  kAlternative,    // root alternative: text, then a related HTML and picture
+  kDigest,         // root mixed: the HTML, then a digest of a message with the picture
+  kBase64Message,  // root mixed: the HTML, then such a message sent in Base64
 };
 
 struct TCase {
@@ -60,10 +65,18 @@ std::string Multipart(const std::string& subtype, const std::string& boundary,
   return text + "--" + boundary + "--\r\n";
 }
 
+std::string Base64Lines(std::string_view bytes) {
+  const std::string text = EncodeBase64(bytes);
+  std::string lines;
+  for (std::size_t at = 0; at < text.size(); at += 76) lines += text.substr(at, 76) + "\r\n";
+  return lines;
+}
+
 std::string Mail(const TCase& c) {
   const std::string html = HtmlPart(c);
   const std::string picture = PicturePart(c);
   const std::string text = "Content-Type: text/plain\r\n\r\nhello\r\n";
+  const std::string message = "Subject: inner\r\n" + Multipart("mixed", "i", {text, picture});
   std::string body;
   switch (c.nesting) {
     case TNesting::kMixed:
@@ -76,9 +89,18 @@ std::string Mail(const TCase& c) {
       body = Multipart("mixed", "m", {text, Multipart("related", "r", {html, picture})});
       break;
     case TNesting::kMessage:
-      body = Multipart("mixed", "m",
-                       {html, "Content-Type: message/rfc822\r\n\r\nSubject: inner\r\n" +
-                                  Multipart("mixed", "i", {text, picture})});
+      body = Multipart("mixed", "m", {html, "Content-Type: message/rfc822\r\n\r\n" + message});
+      break;
+    case TNesting::kDigest:
+      // A digest's part without a Content-Type is a message (RFC 2046
+      // section 5.1.5).
+      body = Multipart("mixed", "m", {html, Multipart("digest", "d", {"\r\n" + message})});
+      break;
+    case TNesting::kBase64Message:
+      body = Multipart(
+          "mixed", "m",
+          {html, "Content-Type: message/rfc822\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                     Base64Lines(message)});
       break;
     case TNesting::kSigned:
       body = Multipart("signed", "s",
@@ -140,6 +162,15 @@ TEST_F(PictureCandidatesTest, ShownUnlessTheMailsHtmlShowsThem) {
       {"alternative, shown", gif, "inline", cid, "", "", "cid:pic.1@example.org", N::kAlternative,
        ""},
       {"alternative, unused", gif, "inline", cid, "", "", "x.gif", N::kAlternative, "a.gif"},
+      {"in a digest, no disposition", gif, "", "", "", "", "x.gif", N::kDigest, "a.gif"},
+      {"in a digest, Content-ID unused", gif, "inline", cid, "", "", "x.gif", N::kDigest, "a.gif"},
+      {"in a digest, shown", gif, "inline", cid, "", "", "cid:pic.1@example.org", N::kDigest, ""},
+      {"in a Base64 message, no disposition", gif, "", "", "", "", "x.gif", N::kBase64Message,
+       "a.gif"},
+      {"in a Base64 message, Content-ID unused", gif, "inline", cid, "", "", "x.gif",
+       N::kBase64Message, "a.gif"},
+      {"in a Base64 message, shown", gif, "", cid, "", "", "cid:pic.1@example.org",
+       N::kBase64Message, ""},
       // a picture without a name takes its Content-ID's, or picture-N
       {"unnamed, Outlook's Content-ID", "image/png", "", "<image001.png@01D5A3B2.C4E5F6A0>", "", "",
        "x.gif", N::kMixed, "image001.png"},
@@ -148,6 +179,8 @@ TEST_F(PictureCandidatesTest, ShownUnlessTheMailsHtmlShowsThem) {
       {"unnamed, Content-ID of a path", "image/webp", "", "<../../up@x>", "", "", "x.gif",
        N::kMixed, "up.webp"},
       {"unnamed, no Content-ID", "image/gif", "", "", "", "", "x.gif", N::kMixed, "picture-1.gif"},
+      {"unnamed TIFF: its HTML, no file", "image/tiff", "", "<scan@x>", "", "", "x.gif", N::kMixed,
+       "scan.tif"},
       {"unnamed, empty Content-ID", "image/jpeg", "attachment", "<@x>", "", "", "x.gif", N::kMixed,
        "picture-1.jpg"},
       {"named no picture, no disposition", "application/octet-stream; name=\"a.dat\"", "", cid, "",
@@ -165,7 +198,9 @@ TEST_F(PictureCandidatesTest, ShownUnlessTheMailsHtmlShowsThem) {
       EXPECT_TRUE(FolderEntries().empty());
       continue;
     }
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{c.shown});
+    const bool tiff = std::string_view(c.shown).ends_with(".tif");
+    EXPECT_EQ(FolderEntries(),
+              tiff ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
     ASSERT_EQ(host_.SetSources.size(), 1u);
     EXPECT_NE(host_.SetSources[0].find(Snippet(c.shown)), std::string::npos);
   }
