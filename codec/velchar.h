@@ -273,12 +273,19 @@ std::size_t FindLastAsciiOf(std::string_view text, std::string_view set, TMimeCh
 
 // --- Names and the system charset ---------------------------------------------
 
-// The set that a MIME charset name stands for; ASCII case is ignored, blanks
-// are not removed, and an unknown name (ISO-8859-1, US-ASCII, KOI8-U, the
-// empty name) gives ISO_8859_1. The East Asian names and their aliases:
-// Shift_JIS, x-sjis, Windows-31J, cp932 give CP932; euc-jp EUC_JP;
-// iso-2022-jp (-1, -2, -3) ISO_2022_JP; gb2312, gbk, x-gbk, cp936, gb18030
-// CP936; big5, big5-hkscs, cp950 CP950; euc-kr, ks_c_5601-1987, cp949 CP949.
+// The set that a MIME charset name stands for, ASCII case ignored. A name
+// is first looked up whole: the names and aliases of IANA's charset
+// registry for the sets read ("latin2", "csShiftJIS", "unicode-1-1-utf-7"),
+// the names GetIDFromCP writes, and the East Asian names mailers use
+// beside them: x-sjis, cp932, x-euc-jp, iso-2022-jp-1 and -3, x-gbk,
+// euc-cn, x-big5, cp950, cp949, uhc. GB2312 is read as GBK, Big5-HKSCS as
+// Big5, EUC-KR and KS_C_5601-1987 as code page 949. Any other name goes
+// through the rules of the 8-bit and Unicode sets, by prefix or contents
+// ("x-cp1251", "iso-8859-2-x", " utf-8"); blanks are not removed. An East
+// Asian set is read from its whole names only, so that another charset
+// whose name begins like one ("euc-jp-ms", "iso-2022-jp-2004", "SJIS") is
+// not taken for it. Unknown names (ISO-8859-1, US-ASCII, KOI8-U, the empty
+// name) give ISO_8859_1.
 //   GetCPFromID("x-cp1251") == CP1251, GetCPFromID("cp1251") == ISO_8859_1
 TMimeChar GetCPFromID(std::string_view value);
 

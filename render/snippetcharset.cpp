@@ -65,11 +65,17 @@ std::string Referenced(std::string_view ansi, TMimeChar from, TMimeChar to, bool
 
 }  // namespace
 
+bool NamesUtf7(std::string_view name) {
+  for (std::size_t at = name.find_first_of("uU"); at != std::string_view::npos;
+       at = name.find_first_of("uU", at + 1)) {
+    const std::string_view rest = name.substr(at);
+    if (StartsWithText(rest, "UTF-7") || StartsWithText(rest, "UTF7")) return true;
+  }
+  return false;
+}
+
 TMimeChar CharsetOfLabel(std::string_view name) {
-  const std::string label = UpperCase(name);
-  if (label.find("UTF-7") != std::string::npos || label.find("UTF7") != std::string::npos)
-    return UTF_7;
-  return GetCPFromID(name);
+  return NamesUtf7(name) ? UTF_7 : GetCPFromID(name);
 }
 
 std::string WithCharacterReferences(std::string_view ansi, TMimeChar from, TMimeChar to) {

@@ -12,9 +12,12 @@
 namespace quendrix {
 
 // The charset a viewer reads a text part labelled name in: GetCPFromID of
-// it, but UTF-7 for every label that names UTF-7, some of which the model
-// takes for UCS-2.
+// it, but UTF-7 for every label that names UTF-7 ("x-unicode-2-0-utf-7",
+// "iso-2022-jp=utf-7"), some of which the model takes for another set.
 TMimeChar CharsetOfLabel(std::string_view name);
+// Whether name holds "UTF-7" or "UTF7" in any case: viewers take such a
+// label for UTF-7.
+bool NamesUtf7(std::string_view name);
 
 // The collected HTML, text in the system's code page, as bytes of an HTML
 // part labelled charset_name. Each character the part's charset holds is

@@ -257,11 +257,11 @@ std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string
   return EscapeBytes(text, RunsOf(charset_name), changed);
 }
 
-// Viewers take every label that names UTF-7 as UTF-7 ("unicode-1-1-utf-7",
-// "x-unicode-2-0-utf-7"), although the model reads some of them as UCS-2.
+// Viewers take every label that names UTF-7 as UTF-7
+// ("x-unicode-2-0-utf-7"), although the model reads some of them as
+// another set. The part's own code was looked up once, when it was read.
 TMimeChar TextCharsetOf(const TMimePart& part) {
-  const TMimeChar charset = CharsetOfLabel(part.Charset());
-  return charset == UTF_7 ? UTF_7 : part.CharsetCode;
+  return NamesUtf7(part.Charset()) ? UTF_7 : part.CharsetCode;
 }
 
 std::string AsciiInCharset(std::string_view ascii, TMimeChar charset) {

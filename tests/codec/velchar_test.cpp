@@ -81,7 +81,8 @@ TEST(GetCPFromID, MapsNamesByTheFirstMatchingRule) {
       {"IBM852", CP852},
       {"latin-2", CP852},
       {"utf-7", UTF_7},
-      {"unicode-1-1-utf-7", UCS_2},  // "UTF-7" must begin the name
+      {"unicode-1-1-utf-7", UTF_7},   // RFC 1642's name, whole, before the rule for "UNICODE"
+      {"unicode-1-1-utf-7x", UCS_2},  // no name of the registry: the rules decide
       {"utf-8", UTF_8},
       {" utf-8", UTF_8},  // "contains"
       {"x-utf-8-y", UTF_8},
@@ -98,7 +99,7 @@ TEST(GetCPFromID, MapsNamesByTheFirstMatchingRule) {
 TEST(GetCPFromID, MapsTheEastAsianNames) {
   const NameCase cases[] = {
       {"shift_jis", CP932},
-      {"Shift-JIS", CP932},
+      {"csShiftJIS", CP932},
       {"x-sjis", CP932},
       {"Windows-31J", CP932},
       {"cp932", CP932},
@@ -110,7 +111,7 @@ TEST(GetCPFromID, MapsTheEastAsianNames) {
       {"iso-2022-jp-2", ISO_2022_JP},
       {"csISO2022JP", ISO_2022_JP},
       {"gb2312", CP936},
-      {"GB_2312-80", CP936},
+      {"csGB2312", CP936},
       {"euc-cn", CP936},
       {"gbk", CP936},
       {"x-gbk", CP936},
@@ -122,11 +123,52 @@ TEST(GetCPFromID, MapsTheEastAsianNames) {
       {"cp950", CP950},
       {"euc-kr", CP949},
       {"ks_c_5601-1987", CP949},
-      {"KSC5601", CP949},
+      {"KSC_5601", CP949},
+      {"korean", CP949},
       {"cp949", CP949},
-      {"windows-949", CP949},
       {"uhc", CP949},
       {" shift_jis", ISO_8859_1},  // "begins with": the blank is not removed
+  };
+  for (const NameCase& c : cases) EXPECT_EQ(GetCPFromID(c.name), c.expected) << c.name;
+}
+
+// Names that only begin like an East Asian name, or that no registry holds
+// for it, are no name of it: other charsets (JIS X 0213, Microsoft's
+// EUC-JP) or nobody's.
+TEST(GetCPFromID, TakesNoEastAsianNameByItsBeginning) {
+  for (const char* name :
+       {"shift_jis-foo", "euc-jp-ms", "iso-2022-jp-2004", "ks_c_5601", "SJIS", "Shift-JIS",
+        "big5hkscs", "windows-949", "KSC5601", "GB_2312-80", "gb18030-2000", "x-euc-jp-x"})
+    EXPECT_EQ(GetCPFromID(name), ISO_8859_1) << name;
+}
+
+// The registry's other names of the 8-bit and Unicode sets, whole.
+TEST(GetCPFromID, ReadsTheRegistrysAliases) {
+  const NameCase cases[] = {
+      {"latin1", ISO_8859_1},
+      {"ISO_8859-2:1987", ISO_8859_2},
+      {"l2", ISO_8859_2},
+      {"csISOLatin3", ISO_8859_3},
+      {"iso-ir-110", ISO_8859_4},
+      {"cyrillic", ISO_8859_5},
+      {"ASMO-708", ISO_8859_6},
+      {"greek8", ISO_8859_7},
+      {"ISO_8859-8-I", ISO_8859_8},
+      {"latin5", ISO_8859_9},
+      {"latin6", ISO_8859_10},
+      {"csISO885913", ISO_8859_13},
+      {"iso-celtic", ISO_8859_14},
+      {"Latin-9", ISO_8859_15},
+      {"cswindows1251", CP1251},
+      {"csKOI8R", KOI8_R},
+      {"csPCp852", CP852},
+      {"csUnicode", UCS_2},
+      {"csUCS4", UCS_4},
+      {"csUTF8", UTF_8},
+      {"csUTF7", UTF_7},
+      {"csUnicode11UTF7", UTF_7},
+      {"ANSI_X3.4-1968", ISO_8859_1},
+      {"csEUCKR", CP949},
   };
   for (const NameCase& c : cases) EXPECT_EQ(GetCPFromID(c.name), c.expected) << c.name;
 }
