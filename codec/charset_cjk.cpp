@@ -123,11 +123,13 @@ std::size_t TMultiByteReader::Designation(std::size_t at) {
   for (const TForm& form : kG0) {
     if (!rest.starts_with(form.Bytes)) continue;
     g0_ = form.Set;
+    past_line_ = false;
     return form.Bytes.size() + 1;
   }
   if (rest.size() == 3 && rest.starts_with("$(") &&
       InRange(static_cast<std::uint8_t>(rest[2]), 0x40, 0x7E)) {
     g0_ = TSet::kUnknownDouble;
+    past_line_ = false;
     return 4;
   }
   if (rest.starts_with(".A") || rest.starts_with(".F")) {
@@ -159,8 +161,10 @@ bool TMultiByteReader::NextIso2022(TMultiByteChar& out) {
       out.Ascii = true;
     }
   } else if (b == '\r' || b == '\n') {
-    g0_ = TSet::kAscii;
+    // RFC 1554 section 3: the next line starts in the set switched to
+    // before the line ended; only G2 is cleared.
     g2_ = nullptr;
+    past_line_ = g0_ != TSet::kAscii;
     out.Value = b;
     out.Ascii = true;
   } else if (b < 0x21 || b == 0x7F) {
@@ -176,8 +180,9 @@ bool TMultiByteReader::NextIso2022(TMultiByteChar& out) {
     out.Ascii = out.Value == b;
   } else if (g0_ == TSet::kKatakana) {
     out.Value = b <= 0x5F ? static_cast<char16_t>(0xFF61 + b - 0x21) : kNoCharacter;
+    out.Agreed = !past_line_;
   } else {
-    out.Agreed = g0_ == TSet::kJis0208;
+    out.Agreed = g0_ == TSet::kJis0208 && !past_line_;
     out.Value = kNoCharacter;
     if (has_next && InRange(b1, 0x21, 0x7E)) {
       out.Size = 2;
@@ -284,8 +289,9 @@ class TEncodeIndex {
 
 // Characters that code page 932 maps otherwise than JIS X 0208 does,
 // written as the JIS X 0208 character they stand for in EUC-JP and
-// ISO-2022-JP where those have no place of their own for them, as Windows
-// does: Japanese text read as CP932 comes back.
+// ISO-2022-JP, as Windows does: Japanese text read as CP932 comes back.
+// They win over a place of their own in JIS X 0212 (the fullwidth tilde
+// has one, 8F A2 B7), which few readers know.
 constexpr TEncodeOverride kFromCp932[] = {
     {0xFF5E, 0xA1C1},  // fullwidth tilde: wave dash
     {0x2225, 0xA1C2},  // parallel to: double vertical line
@@ -307,9 +313,7 @@ TEncodeIndex BuildIndex(TMimeChar charset) {
   for (char16_t n = 0; n < 63; ++n) index.Add(static_cast<char16_t>(0xFF61 + n), 0x8EA1u + n);
   index.Add(kJis0212, 0x8F);
   index.Finish(kEucJp.Overrides);
-  for (const TEncodeOverride& entry : kFromCp932)
-    if (index.Find(entry.Unicode) == 0) index.Add(entry.Unicode, entry.Code);
-  index.Finish({});
+  index.Finish(kFromCp932);
   return index;
 }
 
@@ -349,13 +353,10 @@ void AppendCode(std::string& out, std::uint32_t code) {
 // JIS X 0208 for the rest. A character is written in the set in use when
 // that set holds it; a line break and the end go back to ASCII.
 // The JIS X 0208 code of a character as EUC-JP writes it, 0 when it has none
-// there (EUC-JP may hold it in JIS X 0212, as it does the fullwidth tilde).
+// there (EUC-JP may hold it in JIS X 0212 or as half-width katakana).
 std::uint32_t JisCode(const TEncodeIndex& euc_jp, char16_t c) {
   const std::uint32_t code = euc_jp.Find(c);
-  if (code >= 0xA1A1 && code <= 0xFEFE) return code;
-  for (const TEncodeOverride& entry : kFromCp932)
-    if (entry.Unicode == c) return entry.Code;
-  return 0;
+  return code >= 0xA1A1 && code <= 0xFEFE ? code : 0;
 }
 
 std::string EncodeIso2022Jp(std::u16string_view chars) {

@@ -234,8 +234,10 @@ struct TMultiByteChar {
 // ISO-2022-JP: ESC ( B, ESC ( J, ESC ( I, ESC $ @, ESC $ B, ESC $ A,
 // ESC $ ( C, ESC $ ( D (ESC $ ( O and Q read as JIS X 0208), and
 // ESC . A, ESC . F with ESC N; an unknown escape is an ESC of its own;
-// control bytes are themselves in every set, and a line break goes back to
-// ASCII (a run never outlasts its line).
+// control bytes are themselves in every set. A line break keeps the set of
+// G0 (RFC 1554: the next line starts in it) and clears G2; since some
+// readers go back to ASCII there, a character of another set read past a
+// line break before the next designation is not Agreed.
 //   TMultiByteReader reader("\", CP932);  // one character, U+8868
 class TMultiByteReader {
  public:
@@ -262,6 +264,7 @@ class TMultiByteReader {
   TMimeChar charset_;
   std::size_t at_ = 0;
   TSet g0_ = TSet::kAscii;
+  bool past_line_ = false;              // a line ended since g0_ was designated
   const TCodePageTable* g2_ = nullptr;  // ISO-8859-1 or -7, after ESC . A or ESC . F
 };
 

@@ -80,14 +80,14 @@ struct SetCase {
 };
 
 // The characters code page 932 maps otherwise than JIS X 0208, which the
-// library writes as their JIS X 0208 forms, as Windows does. EUC-JP has the
-// fullwidth tilde in JIS X 0212 and writes it there, as iconv does.
+// library writes as their JIS X 0208 forms, as Windows does. In EUC-JP the
+// fullwidth tilde has a place in JIS X 0212 too (8F A2 B7, where iconv
+// writes it), which few readers know: the wave dash of JIS X 0208 wins.
 std::map<char16_t, std::string> FromCp932(bool escaped) {
-  std::map<char16_t, std::string> jis = {
+  const std::map<char16_t, std::string> jis = {
       {0xFF5E, "\x21\x41"}, {0x2225, "\x21\x42"}, {0xFF0D, "\x21\x5D"},
       {0xFFE0, "\x21\x71"}, {0xFFE1, "\x21\x72"}, {0xFFE2, "\x22\x4C"},
   };
-  if (!escaped) jis.erase(0xFF5E);
   std::map<char16_t, std::string> out;
   for (const auto& [c, code] : jis) {
     std::string bytes = code;
@@ -143,7 +143,9 @@ TEST_P(StatelessSet, EncodesEveryCharacterAsIconv) {
     std::string expected = oracle(ucs4).value_or("_");
     if (const auto extra = param.extra_encodings.find(static_cast<char16_t>(c));
         extra != param.extra_encodings.end()) {
-      EXPECT_EQ(expected, "_") << "iconv learnt U+" << std::hex << static_cast<unsigned>(c);
+      const bool in_jis0212 = expected.size() == 3 && expected[0] == '\x8F';
+      EXPECT_TRUE(expected == "_" || in_jis0212)
+          << "iconv learnt U+" << std::hex << static_cast<unsigned>(c);
       expected = extra->second;
     }
     EXPECT_EQ(ours, expected) << param.iconv_name << " U+" << std::hex << static_cast<unsigned>(c);
@@ -231,6 +233,24 @@ const DesignationCase kDesignations[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Designations, Iso2022JpSet, ::testing::ValuesIn(kDesignations));
+
+// A set switched to stays across line ends (RFC 1554), as iconv reads it:
+// every set's run continued on the next line, after CR LF, LF or CR.
+TEST(Iso2022Jp, ARunGoesOnPastTheLineEndAsIconv) {
+  Iconv oracle("UCS-4LE", "ISO-2022-JP-2");
+  for (const char* escape : {"\x1B$B", "\x1B$@", "\x1B(J", "\x1B(I", "\x1B$(D", "\x1B$A"}) {
+    for (const char* line_end : {"\r\n", "\n", "\r"}) {
+      const bool single =
+          std::string_view(escape) == "\x1B(J" || std::string_view(escape) == "\x1B(I";
+      const std::string code = single ? "1" : "0!";
+      const std::string input = escape + code + line_end + code + line_end + code + "\x1B(B";
+      const auto expected = oracle(input);
+      ASSERT_TRUE(expected.has_value()) << ::testing::PrintToString(input);
+      EXPECT_EQ(Decoded(input, ISO_2022_JP), Ucs4Values(*expected))
+          << ::testing::PrintToString(input);
+    }
+  }
+}
 
 TEST(Iso2022Jp, EncodesEveryCharacterAsIconv) {
   Iconv oracle("ISO-2022-JP", "UCS-4LE");

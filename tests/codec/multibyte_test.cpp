@@ -130,13 +130,38 @@ TEST(TMultiByteReader, FollowsIso2022JpDesignations) {
                                         }));
 }
 
-TEST(TMultiByteReader, Iso2022JpRunsNeverOutlastTheirLine) {
-  EXPECT_EQ(ReadAll("\x1B$B0!\n<", ISO_2022_JP), (std::vector<Read>{
-                                                     {0, 3, kSwitch},
-                                                     {3, 2, u'\u4E9C'},
-                                                     {5, 1, u'\n', true},
-                                                     {6, 1, u'<', true},
-                                                 }));
+// RFC 1554: the next line starts in the set switched to before the line
+// ended, as glibc and Python read it; only G2 is cleared. Readers that go
+// back to ASCII there take such characters otherwise: they are not agreed
+// on until the next designation.
+TEST(TMultiByteReader, Iso2022JpKeepsItsSetAcrossLines) {
+  EXPECT_EQ(ReadAll("\x1B$B0!\n0!\x1B$B0!", ISO_2022_JP), (std::vector<Read>{
+                                                              {0, 3, kSwitch},
+                                                              {3, 2, u'\u4E9C'},
+                                                              {5, 1, u'\n', true},
+                                                              {6, 2, u'\u4E9C', false, false},
+                                                              {8, 3, kSwitch},
+                                                              {11, 2, u'\u4E9C'},
+                                                          }));
+  EXPECT_EQ(ReadAll("\x1B(I1\r\n1", ISO_2022_JP), (std::vector<Read>{
+                                                      {0, 3, kSwitch},
+                                                      {3, 1, u'\uFF71'},
+                                                      {4, 1, u'\r', true},
+                                                      {5, 1, u'\n', true},
+                                                      {6, 1, u'\uFF71', false, false},
+                                                  }));
+  EXPECT_EQ(ReadAll("\x1B$B0!\n<", ISO_2022_JP),
+            (std::vector<Read>{{0, 3, kSwitch},
+                               {3, 2, u'\u4E9C'},
+                               {5, 1, u'\n', true},
+                               {6, 1, u'\uFFFD', false, false}}));
+  EXPECT_EQ(ReadAll("\x1B.A\x1BNi\n\x1BNi", ISO_2022_JP),
+            (std::vector<Read>{{0, 3, kSwitch},
+                               {3, 3, u'\u00E9', false, false},
+                               {6, 1, u'\n', true},
+                               {7, 1, u'\x1B', true},
+                               {8, 1, u'N', true},
+                               {9, 1, u'i', true}}));
   // A pair cut by the line end: its first byte stands alone.
   EXPECT_EQ(ReadAll("\x1B$B0\r\n", ISO_2022_JP),
             (std::vector<Read>{
@@ -218,7 +243,7 @@ std::uint64_t TableDigest(TMimeChar set) {
 
 TEST(EastAsianSets, TablesAreTheSameOnEveryPlatform) {
   const std::pair<TMimeChar, std::uint64_t> digests[] = {
-      {CP932, 0x02dbde890ffcd34bu},       {EUC_JP, 0xa732efe6e5bd4500u},
+      {CP932, 0x02dbde890ffcd34bu},       {EUC_JP, 0x617623e8873e26a0u},
       {ISO_2022_JP, 0xa54b0e224b0af9a5u}, {CP936, 0xa3bae657f69d261du},
       {CP950, 0x2021b7f414f79220u},       {CP949, 0xa9fe8fc0cff16655u},
   };

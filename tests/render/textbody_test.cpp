@@ -23,7 +23,10 @@ TEST(TextBodyTest, OnlyDoubleByteRunsOfIso2022CharsetsStayAsTheyAre) {
       {"", "\x1B$)C\x0E<a>", "\x1B$)C\x0E&lt;a&gt;"},
       // ISO-2022-JP: from a double-byte designation to ESC ( F, within a line.
       {"ISO-2022-JP", "\x1B$B$<\x1B(B<", "\x1B$B$<\x1B(B&lt;"},
-      {"iso-2022-jp", "\x1B$@$<\r\n<", "\x1B$@$<\r\n&lt;"},
+      // Past the line end the set goes on (RFC 1554), but readers that go
+      // back to ASCII there see a "<": it is escaped, in five bytes.
+      {"iso-2022-jp", "\x1B$@$<\r\n<", "\x1B$@$<\r\n&#60;"},
+      {"iso-2022-jp", "\x1B$B$<\r\n$<<a>", "\x1B$B$<\r\n$&#60;&#60;a&#62;"},
       // Browsers read ESC $ A and ESC $ ( D as no designation, and the
       // bytes after them as ASCII: their "<" is escaped, in five bytes.
       {"iso-2022-jp-2", "\x1B$A$<\x1B(J<", "\x1B$A$&#60;\x1B(J&lt;"},
@@ -87,7 +90,7 @@ TEST(TextBodyTest, EastAsianTextIsEscapedByCharacters) {
       {ISO_2022_JP, "\x1B.A\x1BN<", "\x1B.A\x1BN&#60;"},
       // An escape read as none leaves the text as it was: ASCII.
       {ISO_2022_JP, "\x1B(H<", "\x1B(H&lt;"},
-      {ISO_2022_JP, "\x1B$B\r\n<", "\x1B$B\r\n&lt;"},
+      {ISO_2022_JP, "\x1B$B\r\n<", "\x1B$B\r\n&#60;"},
   };
   for (const auto& c : cases) {
     bool changed = false;
