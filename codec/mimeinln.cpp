@@ -63,59 +63,66 @@ bool DecodeWord(std::string_view word, std::string& bytes, TMimeChar& charset) {
   return true;
 }
 
-// Decoded bytes of a run of adjacent words in one charset, converted as a
+// Decoded bytes of a run of adjacent words in one charset, handed on as a
 // whole: senders split a multi-byte character across two words, and
 // converting each half alone would turn it into control bytes.
 class TWordRun {
  public:
-  TWordRun(std::string& out, TMimeChar cp) : out_(out), cp_(cp) {}
+  explicit TWordRun(const TInlineWordSink& word) : word_(word) {}
   void Add(const std::string& bytes, TMimeChar charset) {
     if (!bytes_.empty() && charset != charset_) Flush();
     charset_ = charset;
     bytes_ += bytes;
   }
   void Flush() {
-    if (!bytes_.empty()) out_ += CharsetConversion(bytes_, charset_, cp_);
+    if (!bytes_.empty()) word_(bytes_, charset_);
     bytes_.clear();
   }
 
  private:
-  std::string& out_;
-  TMimeChar cp_;
+  const TInlineWordSink& word_;
   TMimeChar charset_ = ISO_8859_1;
   std::string bytes_;
 };
 
 }  // namespace
 
-std::string InlineDecode(std::string_view value, TMimeChar cp) {
-  std::string result;
-  result.reserve(value.size());
-  TWordRun run(result, cp);
+void ReadEncodedWords(std::string_view value, const TInlineTextSink& text,
+                      const TInlineWordSink& word) {
+  TWordRun run(word);
   std::string bytes;
   TMimeChar charset = ISO_8859_1;
   std::size_t rest = 0;
+  auto plain = [&](std::string_view piece) {
+    run.Flush();
+    if (!piece.empty()) text(piece);
+  };
   while (true) {
     const std::size_t open = value.find("=?", rest);
     if (open == std::string_view::npos) break;
     const std::size_t close = FindWordEnd(value, open);
     if (close == std::string_view::npos) break;
     const std::string_view before = value.substr(rest, open - rest);
-    if (!OnlyBlanks(before)) {
-      run.Flush();
-      result += before;
-    }
-    const std::string_view word = value.substr(open, close + 2 - open);
-    if (DecodeWord(word, bytes, charset)) {
+    if (!OnlyBlanks(before)) plain(before);
+    const std::string_view encoded = value.substr(open, close + 2 - open);
+    if (DecodeWord(encoded, bytes, charset)) {
       run.Add(bytes, charset);
     } else {
-      run.Flush();
-      result += word;
+      plain(encoded);
     }
     rest = close + 2;
   }
-  run.Flush();
-  result += value.substr(rest);
+  plain(value.substr(rest));
+}
+
+std::string InlineDecode(std::string_view value, TMimeChar cp) {
+  std::string result;
+  result.reserve(value.size());
+  ReadEncodedWords(
+      value, [&result](std::string_view text) { result += text; },
+      [&result, cp](std::string_view bytes, TMimeChar charset) {
+        result += CharsetConversion(bytes, charset, cp);
+      });
   return result;
 }
 

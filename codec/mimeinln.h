@@ -3,6 +3,7 @@
 // nothing here fails.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,17 @@ namespace quendrix {
 // InlineDecode("=?iso-8859-1?q?a?= =?iso-8859-1?b?Yg==?=", ISO_8859_1) == "ab"
 // InlineDecode("x =?iso-8859-1?q?a?= y", ISO_8859_1) == "x a y"
 std::string InlineDecode(std::string_view value, TMimeChar cp);
+
+// What InlineDecode reads, piece by piece, for a caller that converts the
+// pieces itself: text(piece) for each stretch outside encoded words, as it
+// stands (the blanks InlineDecode drops are not handed on), and
+// word(bytes, charset) for each run of adjacent words of one charset, its
+// decoded bytes in the charset the words name. Bytes a word holds raw (an
+// 8-bit byte in a Q word) are bytes of that charset too.
+using TInlineTextSink = std::function<void(std::string_view text)>;
+using TInlineWordSink = std::function<void(std::string_view bytes, TMimeChar charset)>;
+void ReadEncodedWords(std::string_view value, const TInlineTextSink& text,
+                      const TInlineWordSink& word);
 
 // All of value as one Q-encoded word announced as mime_p: value is converted
 // from cp to mime_p, quoted-printable encoded (specials, control and 8-bit

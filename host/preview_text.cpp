@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "codec/mimeinln.h"
 #include "codec/velchar.h"
@@ -118,8 +119,28 @@ TMimeChar TextPartCharset(std::string_view declared, std::string_view body, bool
 }
 
 std::string HeaderToUtf8(std::string_view value, TMimeChar legacy) {
-  const std::string text = ToUtf8(value, UnlabelledCharset(value, legacy));
-  return RepairUtf8(InlineDecode(text, UTF_8));
+  // The pieces first: the text outside the words is judged as a whole.
+  struct Piece {
+    std::string bytes;
+    TMimeChar charset;
+    bool word;
+  };
+  std::vector<Piece> pieces;
+  std::string outside;
+  ReadEncodedWords(
+      value,
+      [&](std::string_view text) {
+        outside += text;
+        pieces.push_back({std::string(text), ISO_8859_1, false});
+      },
+      [&](std::string_view bytes, TMimeChar charset) {
+        pieces.push_back({std::string(bytes), charset, true});
+      });
+  const TMimeChar text_charset = UnlabelledCharset(outside, legacy);
+  std::string out;
+  for (const Piece& piece : pieces)
+    out += ToUtf8(piece.bytes, piece.word ? piece.charset : text_charset);
+  return RepairUtf8(out);
 }
 
 bool IsLegacyCharset(TMimeChar charset) {

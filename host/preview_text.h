@@ -40,8 +40,9 @@ TMimeChar TextPartCharset(std::string_view declared, std::string_view body, bool
 // outside encoded words are read as UTF-8 when they are UTF-8 (RFC 6532),
 // a 7-bit value with ESC as ISO-2022 (the old way of Japanese mail:
 // legacy's own ISO-2022 set, else ISO-2022-JP), else in legacy, the
-// charset of the mail's text or the system's; then the encoded words are
-// decoded to UTF-8 (RFC 2047).
+// charset of the mail's text or the system's. Each encoded word is read
+// in the charset it names (RFC 2047), raw 8-bit bytes inside it too; a
+// UTF-8 word keeps every character, those beyond U+FFFF included.
 std::string HeaderToUtf8(std::string_view value, TMimeChar legacy);
 
 // Whether charset is one a writer picks for 8-bit text of a language

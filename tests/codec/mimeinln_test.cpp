@@ -30,6 +30,11 @@ const DecodeCase kDecodeCases[] = {
     {"=??q?a?=", ISO_8859_1, "a"},
     {"=?iso-8859-1*en?q?a?=", ISO_8859_1, "a"},
     {"=?utf-8?B?8J+YgA==?=", CP1252, "_"},  // beyond U+FFFF
+    // Raw 8-bit bytes in a word are bytes of the word's charset.
+    {"=?iso-8859-1?Q?M\xFCller?=", UTF_8, "M\xC3\xBCller"},
+    {"=?utf-8?Q?M\xC3\xBCller?=", CP1252, "M\xFCller"},
+    // RFC 1642's name of UTF-7 names UTF-7.
+    {"=?unicode-1-1-utf-7?Q?Caf+AOk-?=", CP1252, "Caf\xE9"},
     // Adjacent words and the text around them.
     {"=?iso-8859-1?q?a?= =?iso-8859-1?b?Yg==?=", ISO_8859_1, "ab"},
     {"=?iso-8859-1?q?a?=\r\n\t=?iso-8859-1?q?b?=", ISO_8859_1, "ab"},

@@ -284,6 +284,25 @@ TEST_F(RenderAsReadTest, APictureWithABrokenTypeKeepsItsBytes) {
   EXPECT_TRUE(Picture("logo.gif") == gif);
 }
 
+// A picture's name in an encoded word is read in the word's charset, raw
+// 8-bit bytes inside it too, and by RFC 1642's name UTF-7 is UTF-7.
+TEST_F(RenderAsReadTest, PictureNamesAreReadInTheirWordsCharsets) {
+  const std::string gif = ReadSample("pictures/logo.gif");
+  const std::string mail =
+      "From: a@example.org\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+      "--b\r\nContent-Type: image/gif; name=\"=?iso-8859-1?Q?M\xFCller?=.gif\"\r\n"
+      "Content-Disposition: attachment\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+      EncodeBase64(gif) +
+      "\r\n--b\r\nContent-Type: image/gif; name=\"=?unicode-1-1-utf-7?Q?Caf+AOk-?=.gif\"\r\n"
+      "Content-Disposition: attachment\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+      EncodeBase64(gif) + "\r\n--b--\r\n";
+  host_.Charset = "ISO-8859-1";
+  const std::string rendered = RenderText(mail);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Caf\xC3\xA9.gif", "M\xC3\xBCller.gif"}));
+  EXPECT_NE(rendered.find("\"M\xFCller.gif\""), std::string::npos);
+  EXPECT_NE(rendered.find("\"Caf\xE9.gif\""), std::string::npos);
+}
+
 // A Base64 picture ends at its padding: the line a mailer left after it
 // is no part of the file.
 TEST_F(RenderAsReadTest, ABase64PictureEndsAtItsPadding) {
