@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/hostsystem.h"
+#include "host/preview_pictures.h"
 #include "host/preview_text.h"
 #include "mime/mimemess.h"
 #include "util/velutil.h"
@@ -102,17 +103,17 @@ std::string FieldText(const TLineList& headers, std::string_view name, TMimeChar
   return text;
 }
 
-// From, To, Cc, Subject and Date as the mail has them, decoded; Cc only
-// when there is one. The Date is the mail's own text: rewriting it would
+// From, To, Cc, Subject and Date as the mail has them, decoded, each only
+// when the mail has it. The Date is the mail's own text: rewriting it would
 // move it into another zone and drop what the parser does not keep.
 std::string HeaderRows(const TLineList& headers, TMimeChar legacy) {
   std::string rows;
   for (const char* name : {"From", "To", "Cc", "Subject", "Date"}) {
     const std::string value = FieldText(headers, name, legacy);
-    if (value.empty() && std::string_view(name) == "Cc") continue;
+    if (value.empty()) continue;
     rows += "<tr><th>" + std::string(name) + "</th><td>" + EscapeHtml(value) + "</td></tr>\n";
   }
-  return rows;
+  return rows.empty() ? rows : "<table class=\"header\">\n" + rows + "</table>\n";
 }
 
 // What the mail documents inside the page may do: nothing runs, nothing is
@@ -191,17 +192,22 @@ std::string HtmlForFrame(const std::string& body, TMimeChar charset, const std::
   return html;
 }
 
+// The parts as the page shows them. HTML drops a line break right after
+// <pre>: one more is written, so that an empty first line is not lost. The
+// pictures an HTML part names by Content-ID load as data: addresses;
+// TIFF pictures, which browsers cannot show, become placeholders.
 std::string Body(const std::vector<TMimePart*>& parts, TMimeChar legacy,
-                 const std::string& temp_folder) {
+                 const std::string& temp_folder, TCidPictures& pictures) {
   std::string body;
   for (TMimePart* part : parts) {
     const bool html = IsText(*part, "html") && !part->ReadAsText();
     const std::string raw = RawBody(*part);
     const TMimeChar charset = TextPartCharset(part->Charset(), raw, html, legacy);
     if (html) {
-      body += MailFrame(HtmlForFrame(raw, charset, temp_folder));
+      const std::string shown = pictures.Resolve(HtmlForFrame(raw, charset, temp_folder));
+      body += MailFrame(WithTiffPlaceholders(shown, FileUrl(temp_folder)));
     } else {
-      body += "<pre class=\"part\">" + EscapeHtml(ToUtf8(raw, charset)) + "</pre>\n";
+      body += "<pre class=\"part\">\n" + EscapeHtml(ToUtf8(raw, charset)) + "</pre>\n";
     }
   }
   return body;
@@ -212,6 +218,7 @@ std::string Body(const std::vector<TMimePart*>& parts, TMimeChar legacy,
 std::string PreviewPage(const std::string& source, const std::string& temp_folder) {
   std::string rows;
   std::string body;
+  std::string title;
   try {
     TMimeMess mail;
     mail.Lines.SetText(source);
@@ -219,19 +226,24 @@ std::string PreviewPage(const std::string& source, const std::string& temp_folde
     const std::vector<TMimePart*> parts = ShownParts(mail.MessagePart);
     const TMimeChar legacy = LegacyCharset(parts);
     rows = HeaderRows(mail.MessagePart.Headers, legacy);
-    body = Body(parts, legacy, temp_folder);
+    title = FieldText(mail.MessagePart.Headers, "Subject", legacy);
+    TCidPictures pictures(mail.MessagePart);
+    body = Body(parts, legacy, temp_folder, pictures);
   } catch (const std::exception& error) {
     body = "<p>This mail cannot be shown: " + EscapeHtml(error.what()) + "</p>";
   }
+  // The title is the mail's Subject, as a mail client names its window.
+  if (title.empty()) title = "Quendrix preview";
   const std::string policy = std::string(kFramePolicy) + "; script-src " + kFitScriptHash;
-  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">" + PolicyMeta(policy) +
-         "<title>Quendrix preview</title>\n"
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">" + PolicyMeta(policy) + "<title>" +
+         EscapeHtml(title) +
+         "</title>\n"
          "<style>th{text-align:left;vertical-align:top;padding-right:1em}"
          ".part{border:0;border-top:1px solid #999;margin:1em 0 0;padding:0;display:block;"
          "width:100%}iframe.part{height:40em}"
          "pre.part{padding-top:.5em;white-space:pre-wrap;overflow-wrap:anywhere}</style></head>\n"
-         "<body>\n<table class=\"header\">\n" +
-         rows + "</table>\n" + body + "<script>" + kFitScript + "</script>\n</body></html>\n";
+         "<body>\n" +
+         rows + body + "<script>" + kFitScript + "</script>\n</body></html>\n";
 }
 
 }  // namespace quendrix::host

@@ -75,7 +75,7 @@ TEST_F(HostMboxTest, EachMailReachesThePlugInUnquoted) {
       Host({"--same-folder", "--preview", Work("pages"), "render", Work("box.mbox")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string page = Read(Work("pages", "box.mbox-2.html"));
-  EXPECT_TRUE(Contains(page, ">From here on the body")) << page;
+  EXPECT_TRUE(Contains(page, ">\nFrom here on the body")) << page;
   EXPECT_TRUE(Contains(page, "\n&gt;From this one was quoted twice")) << page;
   // Left unchanged, the archive comes back as it was, byte for byte.
   EXPECT_EQ(run.out, WriteArchive());

@@ -60,7 +60,7 @@ const std::vector<PreviewCase>& Cases() {
        "Content-Type: text/plain; charset=ISO-8859-7\nContent-Transfer-Encoding: 8bit\n\n"
        "\xC1\xED\xE1\xF4\xEF\xEB\xDE & <more>\n--bb\n"
        "Content-Type: text/html; charset=KOI8-R\n\n<p>\xF2\xC1\xD3\xD3\xD7\xC5\xD4</p>\n--bb--\n",
-       {"<pre class=\"part\">\xCE\x91\xCE\xBD\xCE\xB1\xCF\x84\xCE\xBF\xCE\xBB\xCE\xAE &amp; "
+       {"<pre class=\"part\">\n\xCE\x91\xCE\xBD\xCE\xB1\xCF\x84\xCE\xBF\xCE\xBB\xCE\xAE &amp; "
         "&lt;more&gt;",
         "&lt;p&gt;\xD0\xA0\xD0\xB0\xD1\x81\xD1\x81\xD0\xB2\xD0\xB5\xD1\x82&lt;/p&gt;"},
        {}},
@@ -101,6 +101,55 @@ const std::vector<PreviewCase>& Cases() {
        "<html><head><meta charset=\"euc-jp\"></head><body>\xC4\xAB\xC6\xFC</body></html>\n",
        {"\xE6\x9C\x9D\xE6\x97\xA5"},
        {}},
+      // Raw 8-bit bytes in an encoded word are in the word's charset, read
+      // once; a UTF-8 word keeps characters beyond U+FFFF.
+      {"encoded-word-with-raw-8bit-bytes",
+       "From: =?iso-8859-1?Q?J=FCrgen_M\xFCller?= <jm@example.de>\n"
+       "Subject: =?UTF-8?B?8J+MhSBTb25uZW5hdWZnYW5n?=\n\nHallo.\n",
+       {"<td>J\xC3\xBCrgen M\xC3\xBCller &lt;jm@example.de&gt;</td>",
+        "<td>\xF0\x9F\x8C\x85 Sonnenaufgang</td>"},
+       {"M\xC3\x83\xC2\xBC"}},
+      {"utf-7-by-its-rfc-1642-name",
+       "From: a@example.org\nContent-Type: text/plain; charset=unicode-1-1-utf-7\n\n"
+       "Caf+AOk- au lait\n",
+       {"Caf\xC3\xA9 au lait"},
+       {}},
+      // Pictures an HTML part names by Content-ID load as data: addresses;
+      // a TIFF picture, which no browser shows, is a placeholder naming it.
+      {"cid-pictures-load-in-the-frame",
+       "From: a@example.org\nSubject: Logo\nContent-Type: multipart/related; boundary=r\n\n--r\n"
+       "Content-Type: text/html\n\n<p><img src=\"cid:logo@example.org\"><img "
+       "src='CID:scan%40example.org'>"
+       "<img src=\"cid:elsewhere@example.org\"></p>\n--r\n"
+       "Content-Type: image/gif\nContent-ID: <logo@example.org>\nContent-Transfer-Encoding: "
+       "base64\n\n"
+       "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==\n--r\n"
+       "Content-Type: image/tiff; name=scan.tif\nContent-ID: <scan@example.org>\n"
+       "Content-Transfer-Encoding: base64\n\nSUkqAAgAAAA=\n--r--\n",
+       {"src=&quot;data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///"
+        "yH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==&quot;",
+        "src=&#39;data:image/svg+xml,", "TIFF%20picture%20%E2%80%9Cscan.tif%E2%80%9D",
+        "cid:elsewhere@example.org"},
+       {"cid:logo", "SUkqAAgAAAA"}},
+      // A picture's type from the mail never breaks out of the markup its
+      // address stands in.
+      {"cid-picture-type-stays-in-its-attribute",
+       "From: a@example.org\nContent-Type: multipart/related; boundary=r\n\n--r\n"
+       "Content-Type: text/html\n\n<img src=\"cid:x@example.org\">\n--r\n"
+       "Content-Type: image/gif\"><b>bold\nContent-ID: <x@example.org>\n"
+       "Content-Transfer-Encoding: base64\n\nR0lGODlhAQABAAAAACw=\n--r--\n",
+       {"src=&quot;data:image/png;base64,R0lGODlhAQABAAAAACw=&quot;"},
+       {"&lt;b&gt;bold"}},
+      // The title is the Subject; fields the mail lacks get no row.
+      {"title-is-the-subject",
+       "From: a@example.org\nSubject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe_&_more?=\n\nHi.\n",
+       {"<title>Gr\xC3\xBC\xC3\x9F\x65 &amp; more</title>",
+        "<tr><th>From</th><td>a@example.org</td></tr>\n<tr><th>Subject</th>"},
+       {"<th>To</th>", "<th>Date</th>", "<th>Cc</th>"}},
+      {"no-header-no-rows",
+       "X-Note: no field the page shows\n\nA text without a header.\n",
+       {"<title>Quendrix preview</title>", "A text without a header."},
+       {"<table", "<th>"}},
       // Bodies read as text, whole: a delivery report's status, whose first
       // block is no header; a multipart whose first delimiter never comes;
       // a Content-Type without a subtype.
@@ -174,6 +223,19 @@ TEST_F(HostPreviewTest, EveryTextIsReadInItsOwnCharset) {
     for (const std::string& text : c.shown) EXPECT_TRUE(Contains(page, text)) << c.name << page;
     for (const std::string& text : c.hidden) EXPECT_FALSE(Contains(page, text)) << c.name << page;
   }
+}
+
+// A TIFF picture gets its snippet but no file: on the page the snippet's
+// picture is a placeholder that names it, not a broken image.
+TEST_F(HostPreviewTest, ATiffPictureOfTheRenderIsAPlaceholder) {
+  const ProgramResult run =
+      Host({"--temp", Work("temp") + kSeparator, "--out", Work("out.eml"), "--preview",
+            Work("page.html"), "render", Sample("render-tiff-attachment.eml")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = Read(Work("page.html"));
+  EXPECT_TRUE(Contains(page, "data:image/svg+xml,")) << page;
+  EXPECT_TRUE(Contains(page, "TIFF%20picture%20%E2%80%9Cscan.tiff%E2%80%9D")) << page;
+  EXPECT_FALSE(Contains(page, "scan.tiff&quot; align")) << page;
 }
 
 // The page's policy allows one script, its own, by hash; the frames' policy

@@ -54,7 +54,10 @@ sed "s/127\.0\.0\.1:PORT0/127.0.0.1:$port/g" "$tricks" > "$work/tricks.eml"
 grep -q 'http-equiv="Content-Security-Policy"' "$work/tricks.html" ||
   { echo "the preview page has no policy"; exit 1; }
 open_page "$work/tricks.html" "$work/tricks-dom.html"
-grep -q '<title>Quendrix preview</title>' "$work/tricks-dom.html" ||
+# The page's title is the mail's Subject, as text: the script in it runs
+# nowhere, and a page navigated away would have another.
+grep -qF "<title>&lt;script&gt;fetch('http://127.0.0.1:$port/subject')&lt;/script&gt;</title>" \
+  "$work/tricks-dom.html" ||
   { echo "the top page was navigated away"; cat "$work/tricks-dom.html"; exit 1; }
 check_page_script "$work/tricks.html" "$work/tricks-dom.html"
 probe_page "$work/tricks.html" "$work/temp"
