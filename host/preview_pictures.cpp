@@ -64,7 +64,7 @@ std::string DataType(const TMimePart& part) {
   const bool token = !subtype.empty() && std::all_of(subtype.begin(), subtype.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '+' || c == '-';
   });
-  return "image/" + (token ? subtype : std::string("png"));
+  return std::string("image/").append(token ? subtype : std::string("png"));
 }
 
 bool IsTiffName(std::string_view name) {
@@ -77,6 +77,18 @@ bool IsTiff(const TMimePart& part) {
          SameText(part.Secondary, "tif") || IsTiffName(part.FileName);
 }
 
+// The character of one of the named references that escaping a name gives,
+// or "". (A view: GCC 12 for i686 warns of a false overlap when a literal
+// is assigned to a std::string.)
+std::string_view NamedCharacter(std::string_view entity) {
+  if (entity == "amp") return "&";
+  if (entity == "lt") return "<";
+  if (entity == "gt") return ">";
+  if (entity == "quot") return "\"";
+  if (entity == "#39") return "'";
+  return {};
+}
+
 // The references HTML writes in attribute values: numeric ones, and the
 // five that escaping a name gives.
 std::string HtmlUnescaped(std::string_view text) {
@@ -87,12 +99,7 @@ std::string HtmlUnescaped(std::string_view text) {
         text[i] == '&' ? text.substr(0, i + 9).find(';', i) : std::string_view::npos;
     const std::string_view entity =
         semicolon == std::string_view::npos ? "" : text.substr(i + 1, semicolon - i - 1);
-    std::string character;
-    if (entity == "amp") character = "&";
-    if (entity == "lt") character = "<";
-    if (entity == "gt") character = ">";
-    if (entity == "quot") character = "\"";
-    if (entity == "#39") character = "'";
+    std::string character(NamedCharacter(entity));
     if (entity.size() >= 2 && entity.size() <= 7 && entity[0] == '#' &&
         std::all_of(entity.begin() + 1, entity.end(), [](char c) { return std::isdigit(c); })) {
       const unsigned long value = std::stoul(std::string(entity.substr(1)));
@@ -158,7 +165,8 @@ std::string TCidPictures::DataAddress(TMimePart& part) {
     address = TiffPlaceholder(name.empty() ? BareId(part.ContentID) : name);
   } else {
     part.DecodeBytes();
-    address = "data:" + DataType(part) + ";base64," + EncodeBase64(part.DecodedLines.Release());
+    address = std::string("data:").append(DataType(part)).append(";base64,");
+    address.append(EncodeBase64(part.DecodedLines.Release()));
   }
   return addresses_.emplace(&part, std::move(address)).first->second;
 }
@@ -205,16 +213,22 @@ std::string WithTiffPlaceholders(std::string_view html, std::string_view folder_
   return out;
 }
 
+// Appended rather than "..." + text: GCC 12 for i686 warns of a false
+// overlap there.
 std::string TiffPlaceholder(std::string_view name) {
-  const std::string label = "TIFF picture \xE2\x80\x9C" + RepairUtf8(name) + "\xE2\x80\x9D";
+  std::string label("TIFF picture \xE2\x80\x9C");
+  label.append(RepairUtf8(name)).append("\xE2\x80\x9D");
   const std::size_t width = std::clamp<std::size_t>(label.size() * 8 + 24, 160, 800);
-  const std::string svg =
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
-      "\" height=\"40\"><rect x=\".5\" y=\".5\" width=\"" + std::to_string(width - 1) +
-      "\" height=\"39\" fill=\"#f4f4f4\" stroke=\"#999\"/><text x=\"12\" y=\"25\" "
-      "font-family=\"sans-serif\" font-size=\"14\" fill=\"#333\">" +
-      XmlEscaped(label) + "</text></svg>";
-  return "data:image/svg+xml," + PercentEncoded(svg);
+  std::string svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
+  svg.append(std::to_string(width))
+      .append("\" height=\"40\"><rect x=\".5\" y=\".5\" width=\"")
+      .append(std::to_string(width - 1))
+      .append(
+          "\" height=\"39\" fill=\"#f4f4f4\" stroke=\"#999\"/><text x=\"12\" y=\"25\" "
+          "font-family=\"sans-serif\" font-size=\"14\" fill=\"#333\">")
+      .append(XmlEscaped(label))
+      .append("</text></svg>");
+  return std::string("data:image/svg+xml,").append(PercentEncoded(svg));
 }
 
 }  // namespace quendrix::host
