@@ -268,9 +268,9 @@ void CheckConvertedText(const TMimePart& part) {
   bool converted = false;
   for (std::string_view line : part.Headers)
     converted = converted || line.starts_with("CONTENT-TYPE: text/html;");
-  if (!converted || !HasRawTextBody(part)) return;
+  if (!converted || !part.HasRawTextBody()) return;
   const TMimeChar charset = TextCharsetOf(part);
-  std::string text = DecodeTextBody(part);
+  std::string text = part.DecodeTextBody();
   if (charset == UCS_2 || charset == UCS_4) {
     // Read as 8-bit text by a viewer that does not know the label, the
     // bytes open no tag either.

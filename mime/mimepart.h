@@ -231,7 +231,8 @@ class TMimePart {
   // Never recurses but for such messages, at most kMaxEncodedNesting deep.
   void ComposeParts();
   // Whether ComposeParts would write this part and everything below it as
-  // the lines it was read from.
+  // the lines it was read from: its lists, its children and its content
+  // fields are as read.
   bool UnchangedSinceRead() const;
   // PartBody's lines as they stood in the mail, blanks at their ends
   // included, while PartBody is still the body read; else PartBody. Bytes
@@ -276,6 +277,49 @@ class TMimePart {
   // charset; UU and XX parts become Base64. Headers are not touched.
   void EncodePart();
 
+  // A text part's body as bytes in its own charset: transfer decoding and
+  // encoding only. Going through the program's charset instead (DecodePart,
+  // EncodePart) would lose every character the ANSI code page lacks, and a
+  // Base64 body encoded again in 54-byte chunks would split UTF-8
+  // characters.
+  //
+  // Whether EncodeTextBody writes the body's own transfer encoding: 7bit,
+  // 8bit, quoted-printable and Base64 (not UU or XX).
+  bool HasRawTextBody() const;
+  // The body's bytes: 7bit and 8bit bodies as their lines each ended by
+  // CR LF; quoted-printable, Base64 (to its padding, DecodeBase64Body), UU
+  // and XX decoded. No charset conversion.
+  std::string DecodeTextBody() const;
+  // Refills PartBody from bytes in the part's transfer encoding, no charset
+  // conversion: lines for 7bit and 8bit; quoted-printable text lines with
+  // control bytes, "=" and 8-bit bytes escaped, soft-broken at MaxLineLength
+  // (a text without a final line break ends in a soft break, so nothing is
+  // added); Base64 lines of 54 bytes. UU and XX bodies are written as lines:
+  // Recode such a part first.
+  void EncodeTextBody(std::string_view bytes);
+
+  // --- Edits: a field and its header line together ----------------------------------
+  //
+  // The content fields are what the header lines say when the part is read;
+  // ComposeParts writes the header lines. A field changed alone therefore
+  // never reaches the mail: edits that must reach it go through these.
+
+  // Relabels the part type ("text/html"): Secondary takes the subtype (and
+  // Primary the primary type, where it differs in more than letter case),
+  // and the one line "CONTENT-TYPE: " + type + ";" takes the place of every
+  // header line that begins "Content-Type" (any case), with the lines
+  // folded into it. The line keeps the charset the text is read in:
+  // ' charset="' + Charset + '"', spelled as a Content-Type line of the
+  // mail wrote it and without quotes; no other parameter stays. A part
+  // without a Content-Type line gets the line appended, without a charset.
+  // Charset and the codes do not change.
+  void RelabelType(std::string_view type);
+  // The body in another transfer encoding ("base64"): decoded from its own
+  // (DecodeTextBody), Encoding set, the first Content-Transfer-Encoding
+  // line replaced by "Content-Transfer-Encoding: " + encoding (or added),
+  // then written again (EncodeTextBody).
+  void Recode(std::string_view encoding);
+
  private:
   // A part whose Lines are filled and that waits for DecomposeParts, with
   // its depth below the part DecomposeParts was called on and the number of
@@ -316,7 +360,20 @@ class TMimePart {
   std::size_t ComposedLinesEstimate();
   void EncodeBase64Body();
   void EncodeLineBody();
+  void EncodeQuotedPrintableText(std::string_view bytes);
+  // The charset label the Content-Type lines give Charset.
+  std::string CharsetAsWritten() const;
 
+  // The content fields as DecodePartHeader read them; PrimaryCode and
+  // Boundary are kept beside them.
+  struct FieldsRead {
+    std::string primary, secondary, encoding, charset;
+    std::string description, disposition, content_id, file_name;
+    TMimeEncoding encoding_code = ME_7BIT;
+    TMimeChar charset_code = ISO_8859_1;
+  };
+  FieldsRead Fields() const;
+  bool FieldsUnchanged(const FieldsRead& read) const;
   // What DecomposeParts read; shared by the copies Assign makes.
   struct AsRead {
     TLineList text;           // the part's Lines when it was read
@@ -324,6 +381,7 @@ class TMimePart {
     bool head_ended = false;  // the last of them is the blank line ending it
     TMimePrimary primary = MP_TEXT;
     std::string boundary;
+    FieldsRead fields;
     TLineList headers, pre_part, part_body, post_part;
     TLineList raw_body;               // part_body's lines before their blanks were cut
     TLineList raw_tail;               // the lines after raw_body, in text

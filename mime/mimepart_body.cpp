@@ -138,6 +138,42 @@ void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out)
   } while (!rest.empty());
 }
 
+bool TMimePart::HasRawTextBody() const {
+  return EncodingCode != ME_UU && EncodingCode != ME_XX;
+}
+
+std::string TMimePart::DecodeTextBody() const {
+  return DecodeTransfer(PartBody, EncodingCode);
+}
+
+void TMimePart::EncodeTextBody(std::string_view bytes) {
+  PartBody.Clear();
+  switch (EncodingCode) {
+    case ME_BASE64:
+      for (std::size_t at = 0; at < bytes.size(); at += kBase64Chunk)
+        PartBody.Add(EncodeBase64(bytes.substr(at, kBase64Chunk)));
+      return;
+    case ME_QUOTED_PRINTABLE:
+      EncodeQuotedPrintableText(bytes);
+      return;
+    default:
+      PartBody.SetText(bytes);
+  }
+}
+
+// Every line of the text escaped and soft-broken; a text without a final
+// line break ends in a soft break, so that decoding adds none.
+void TMimePart::EncodeQuotedPrintableText(std::string_view bytes) {
+  const TLineList lines(bytes);
+  for (std::string_view line : lines)
+    AppendSoftLines(EncodeTriplet(line, '=', kTextBodySpecials), MaxLineLength, PartBody);
+  const bool open_end = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
+  if (open_end && !PartBody.Empty()) {
+    const int last = PartBody.Count() - 1;
+    PartBody.Set(last, std::string(PartBody[last]) + "=");
+  }
+}
+
 void TMimePart::DecodePart() {
   DecodePart(std::string());
 }

@@ -144,10 +144,25 @@ bool TMimePart::UnchangedSinceRead() const {
   return unchanged_;
 }
 
+TMimePart::FieldsRead TMimePart::Fields() const {
+  return {primary_,    Secondary, encoding_, charset_,     Description,
+          Disposition, ContentID, FileName,  EncodingCode, CharsetCode};
+}
+
+bool TMimePart::FieldsUnchanged(const FieldsRead& read) const {
+  return primary_ == read.primary && Secondary == read.secondary && encoding_ == read.encoding &&
+         charset_ == read.charset && Description == read.description &&
+         Disposition == read.disposition && ContentID == read.content_id &&
+         FileName == read.file_name && EncodingCode == read.encoding_code &&
+         CharsetCode == read.charset_code;
+}
+
+// A content field changed alone counts as a change too, although the
+// header lines, which ComposeParts writes, do not show it.
 bool TMimePart::SelfUnchanged() const {
   if (!as_read_ || has_head_lines_) return false;
   const AsRead& read = *as_read_;
-  return PrimaryCode == read.primary && Boundary == read.boundary &&
+  return PrimaryCode == read.primary && Boundary == read.boundary && FieldsUnchanged(read.fields) &&
          GetSubPartCount() == read.children && Headers == read.headers &&
          PrePart == read.pre_part && PartBody == read.part_body && PostPart == read.post_part;
 }

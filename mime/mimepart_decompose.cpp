@@ -122,6 +122,7 @@ void TMimePart::DecomposeOne(const Pending& at, std::vector<Pending>& pending) {
   ReadRest(x, at, pending);
   read->primary = PrimaryCode;
   read->boundary = Boundary;
+  read->fields = Fields();
   read->headers = Headers;
   read->pre_part = PrePart;
   read->part_body = PartBody;

@@ -220,4 +220,62 @@ void TMimePart::EncodePartHeader() {
   if (!Description.empty()) Headers.Add("Content-Description: " + Description);
 }
 
+// The reader upper-cases the name; the label keeps it as the mail wrote it.
+std::string TMimePart::CharsetAsWritten() const {
+  std::string charset = charset_;
+  std::erase(charset, kQuote);
+  for (std::string_view header : Headers) {
+    if (!StartsWithText(header, "CONTENT-TYPE:")) continue;
+    std::string written = GetParameter(header, "charset=");
+    std::erase(written, kQuote);
+    if (SameText(written, charset)) charset = written;
+  }
+  return charset;
+}
+
+// Without its charset a UTF-8 text would show as garbage. Every
+// Content-Type line gives way to the one new line: a second or a malformed
+// one, whose charset the model did not read, would tell a reader another
+// charset than the one the text is in.
+void TMimePart::RelabelType(std::string_view type) {
+  const std::size_t slash = type.find('/');
+  const std::string_view primary = type.substr(0, slash);
+  if (!SameText(primary, primary_)) SetPrimary(primary);
+  Secondary = slash == std::string_view::npos ? std::string() : std::string(type.substr(slash + 1));
+  std::string line = "CONTENT-TYPE: ";
+  line.append(type).append(";");
+  const int first = IndexByBegin("CONTENT-TYPE", Headers);
+  if (first < 0) {
+    Headers.Add(std::move(line));
+    return;
+  }
+  if (const std::string charset = CharsetAsWritten(); !charset.empty())
+    line += " charset=" + Quoted(charset);
+  TLineList headers;
+  const int count = Headers.Count();
+  for (int i = 0; i < count; ++i) {
+    if (!StartsWithText(Headers[i], "CONTENT-TYPE")) {
+      headers.Add(std::string(Headers[i]));
+      continue;
+    }
+    if (i == first) headers.Add(line);
+    while (i + 1 < count && (Headers[i + 1].starts_with(' ') || Headers[i + 1].starts_with('\t')))
+      ++i;
+  }
+  Headers = std::move(headers);
+}
+
+void TMimePart::Recode(std::string_view encoding) {
+  const std::string bytes = DecodeTextBody();
+  SetEncoding(encoding);
+  std::string line = "Content-Transfer-Encoding: ";
+  line.append(encoding);
+  const int index = IndexByBegin("CONTENT-TRANSFER-ENCODING", Headers);
+  if (index >= 0)
+    Headers.Set(index, std::move(line));
+  else
+    Headers.Add(std::move(line));
+  EncodeTextBody(bytes);
+}
+
 }  // namespace quendrix

@@ -1,6 +1,7 @@
 #include "render/rendermail.h"
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -20,16 +21,24 @@ namespace {
 constexpr std::size_t kCharsetBlockSize = 30;
 
 // The blocks the host handed out during one render, freed when the render
-// ends on any path: the source first, then the charset block.
+// ends on any path: the source first, then the charset block. The source
+// is owned by reference, shared with every line list that views it, so it
+// goes when the last of them has gone, never before.
 struct THostBlocks {
-  char* Source = nullptr;
+  std::shared_ptr<const char> Source;
   char* Charset = nullptr;
   THostBlocks() = default;
   THostBlocks(const THostBlocks&) = delete;
   THostBlocks& operator=(const THostBlocks&) = delete;
   ~THostBlocks() {
-    if (Source != nullptr) BeckyApi.BKA_Free(Source);
+    Source.reset();
     if (Charset != nullptr) BeckyApi.BKA_Free(Charset);
+  }
+  // Takes the source block over; null when the host gave none.
+  void TakeSource(char* source) {
+    if (source == nullptr) return;
+    Source = std::shared_ptr<const char>(
+        source, [](const char* block) { BeckyApi.BKA_Free(const_cast<char*>(block)); });
   }
 };
 
@@ -122,13 +131,16 @@ void MarkProcessed(TLineList& custom_headers) {
   custom_headers = std::move(kept);
 }
 
-void Render(std::string_view mail_id, const RenderSettings& settings, TMimeMess& mess,
-            TRenderState& state, THostBlocks& blocks) {
-  blocks.Source = BeckyApi.BKA_GetSource(std::string(mail_id).c_str());
+// The message lives here alone, so it is gone (and with it every view of
+// the host's source) when the render's message box shows up.
+void Render(std::string_view mail_id, const RenderSettings& settings, TRenderState& state,
+            THostBlocks& blocks) {
+  blocks.TakeSource(BeckyApi.BKA_GetSource(std::string(mail_id).c_str()));
   if (blocks.Source == nullptr) throw std::runtime_error("the host gave no source");
-  // The host's block lives until the clean-up, after the message is gone:
-  // the lines view it instead of holding a second copy of the mail.
-  mess.Lines.SetTextView(blocks.Source);
+  TMimeMess mess;
+  // The lines view the host's block instead of holding a second copy of
+  // the mail, and keep it until they go.
+  mess.Lines.SetTextView(blocks.Source.get(), blocks.Source);
   mess.DecodeMessage();
   if (!TrimView(mess.Header.FindHeader("X-Quendrix")).empty()) return;
   const TRootType type{mess.MessagePart.Primary(), mess.MessagePart.Secondary};
@@ -166,13 +178,10 @@ void Render(std::string_view mail_id, const RenderSettings& settings, TMimeMess&
 
 void RenderMail(std::string_view mail_id, const RenderSettings& settings) {
   try {
-    // Declared first so that it goes last: the host's blocks are freed only
-    // after the message that views the source is destroyed.
     THostBlocks blocks;
-    TMimeMess mess;
     TRenderState state(settings);
     try {
-      Render(mail_id, settings, mess, state, blocks);
+      Render(mail_id, settings, state, blocks);
     } catch (...) {
       platform::DiagnoseCurrentFailure("rendering a mail");
       platform::ShowMessage(RefreshErrorText);

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "codec/velchar.h"
-#include "codec/velcode.h"
 #include "render/snippetcharset.h"
 #include "util/strutil.h"
 
@@ -12,31 +11,9 @@ namespace quendrix {
 
 namespace {
 
-constexpr std::size_t kBase64Chunk = 54;
 constexpr char kEsc = 0x1B;
 constexpr char kShiftOut = 0x0E;
 constexpr char kShiftIn = 0x0F;
-
-// What a quoted-printable text body escapes: control bytes, "=" and 8-bit
-// bytes. Blanks stay readable.
-constexpr TSpecials kTextBodySpecials = [] {
-  TSpecials set;
-  set.AddRange(0, 31);
-  set.Add('=');
-  set.AddRange(127, 255);
-  return set;
-}();
-
-void EncodeQuotedPrintableBody(TMimePart& part, std::string_view bytes) {
-  const TLineList lines(bytes);
-  for (std::string_view line : lines)
-    AppendSoftLines(EncodeTriplet(line, '=', kTextBodySpecials), part.MaxLineLength, part.PartBody);
-  const bool open_end = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
-  if (open_end && !part.PartBody.Empty()) {
-    const int last = part.PartBody.Count() - 1;
-    part.PartBody.Set(last, std::string(part.PartBody[last]) + "=");
-  }
-}
 
 // How a charset the library does not read marks the double-byte runs that
 // the escape leaves alone.
@@ -213,36 +190,6 @@ std::string EscapeUtf7(std::string_view text, bool& changed) {
 }
 
 }  // namespace
-
-bool HasRawTextBody(const TMimePart& part) {
-  return part.EncodingCode != ME_UU && part.EncodingCode != ME_XX;
-}
-
-std::string DecodeTextBody(const TMimePart& part) {
-  switch (part.EncodingCode) {
-    case ME_BASE64:
-      return DecodeBase64Body(part.PartBody.Text());
-    case ME_QUOTED_PRINTABLE:
-      return DecodeQuotedPrintable(part.PartBody.Text());
-    default:
-      return part.PartBody.Text();
-  }
-}
-
-void EncodeTextBody(TMimePart& part, std::string_view bytes) {
-  part.PartBody.Clear();
-  switch (part.EncodingCode) {
-    case ME_BASE64:
-      for (std::size_t at = 0; at < bytes.size(); at += kBase64Chunk)
-        part.PartBody.Add(EncodeBase64(bytes.substr(at, kBase64Chunk)));
-      return;
-    case ME_QUOTED_PRINTABLE:
-      EncodeQuotedPrintableBody(part, bytes);
-      return;
-    default:
-      part.PartBody.SetText(bytes);
-  }
-}
 
 std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string_view charset_name,
                            bool& changed) {

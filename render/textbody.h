@@ -1,7 +1,4 @@
-// A text part's body as bytes in its own charset: transfer decoding and
-// encoding only. Going through the program's charset instead (DecodePart,
-// EncodePart) would lose every character the ANSI code page lacks, and a
-// Base64 body re-encoded in 54-byte chunks would split UTF-8 characters.
+// A text part's text made inert in HTML, in the part's own charset.
 #pragma once
 
 #include <string>
@@ -10,21 +7,6 @@
 #include "mime/mimepart.h"
 
 namespace quendrix {
-
-// Whether the body's transfer encoding is one this file rewrites exactly:
-// 7bit, 8bit, quoted-printable and Base64 (not UU or XX).
-bool HasRawTextBody(const TMimePart& part);
-
-// The body's bytes: 7bit and 8bit bodies as their lines each ended by CR LF,
-// quoted-printable and Base64 decoded. No charset conversion.
-std::string DecodeTextBody(const TMimePart& part);
-
-// Refills PartBody from bytes in the part's transfer encoding, no charset
-// conversion: lines for 7bit and 8bit; quoted-printable text lines with
-// control bytes, "=" and 8-bit bytes escaped, soft-broken at MaxLineLength
-// (a text without a final line break ends in a soft break, so nothing is
-// added); Base64 lines of 54 bytes.
-void EncodeTextBody(TMimePart& part, std::string_view bytes);
 
 // Text made inert in HTML: "&", "<" and ">" become character references.
 // Text of an East Asian charset (any name of the ISO-2022-JP family among

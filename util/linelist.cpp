@@ -348,6 +348,12 @@ void TLineList::SetTextView(std::string_view text) {
   SplitInto(nullptr, text);
 }
 
+void TLineList::SetTextView(std::string_view text, std::shared_ptr<const void> owner) {
+  Clear();
+  if (text.empty()) return;
+  SplitInto(owner, text);
+}
+
 void TLineList::AddText(std::string_view text) {
   if (text.empty()) return;
   const auto owner = std::make_shared<const std::string>(text);

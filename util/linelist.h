@@ -98,6 +98,10 @@ class TLineList {
   // long as this list, or any list copied or cut from it, exists. For a
   // mail held by someone else until the work on it is done.
   void SetTextView(std::string_view text);
+  // As above, the bytes held alive by owner, which the lines and every
+  // list copied or cut from them share: the bytes go when the last of them
+  // and every other holder of owner have gone, in whatever order.
+  void SetTextView(std::string_view text, std::shared_ptr<const void> owner);
   // Appends the lines of text, split as by SetText.
   void AddText(std::string_view text);
 

@@ -68,7 +68,7 @@ class SnippetCharsetTest : public RenderTest {
     while (!pending.empty()) {
       const TMimePart* part = pending.back();
       pending.pop_back();
-      if (DecodeTextBody(*part).find("<IMG src=") != std::string::npos) return part;
+      if (part->DecodeTextBody().find("<IMG src=") != std::string::npos) return part;
       for (int i = part->GetSubPartCount() - 1; i >= 0; --i) pending.push_back(part->GetSubPart(i));
     }
     return nullptr;
@@ -88,7 +88,7 @@ class SnippetCharsetTest : public RenderTest {
     const TMimePart* part = SnippetPart(mess->MessagePart);
     ASSERT_NE(part, nullptr);
     label_ = part->Charset();
-    raw_ = DecodeTextBody(*part);
+    raw_ = part->DecodeTextBody();
     read_ = CharsetConversion(raw_, CharsetOfLabel(label_), UTF_8);
   }
 

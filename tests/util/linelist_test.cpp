@@ -74,6 +74,28 @@ TEST(LineList, TakesOverAMovedTextWithoutCopyingIt) {
   EXPECT_EQ(list[1].data(), bytes + 1002);
 }
 
+// Bytes held by an owner the lists share go when the last holder has gone,
+// whichever that is: here a range cut from the list outlives it.
+TEST(LineList, AViewedTextGoesWithTheLastListThatShowsIt) {
+  bool freed = false;
+  auto* bytes = new std::string("a\r\nb\r\nc");
+  std::shared_ptr<const void> owner(bytes, [&freed](const std::string* text) {
+    freed = true;
+    delete text;
+  });
+  TLineList range;
+  {
+    TLineList list;
+    list.SetTextView(*bytes, owner);
+    owner.reset();
+    range.AddRange(list, 1, 3);
+  }
+  EXPECT_FALSE(freed);
+  EXPECT_EQ(range.Text(), "b\r\nc\r\n");
+  range.Clear();
+  EXPECT_TRUE(freed);
+}
+
 // A mail someone else holds is read where it stands; changed lines get bytes
 // of their own and never write into it.
 TEST(LineList, ViewsATextItDoesNotOwnWhereItStands) {
