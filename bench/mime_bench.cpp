@@ -2,7 +2,8 @@
 // part decoded and encoded again, composed and joined back into text. Cases:
 // a 30 MB mail with several Base64 attachments, and mails of many small
 // parts at two sizes (equal throughput shows linear cost). Each is measured
-// next to a plain memcpy of the same 30 MB in the same run.
+// next to a plain memcpy of the same 30 MB in the same run. A mail of
+// everyday size is read (DecodeMessage) next to only cutting it into lines.
 //
 // Peak memory: the 30 MB case reports peak_x_mail, the growth of the
 // process's peak resident set during one round trip divided by the mail's
@@ -116,8 +117,8 @@ void BM_LargeMailRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeMailRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_LargeMailDecodeOnly(benchmark::State& state) {
-  const std::string& mail = LargeMail();
+// DecodeMessage alone, the mail cut into lines first.
+void DecodeOnly(benchmark::State& state, const std::string& mail) {
   for (auto _ : state) {
     TMimeMess mess;
     mess.Lines.SetText(mail);
@@ -126,7 +127,58 @@ void BM_LargeMailDecodeOnly(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mail.size()));
 }
+
+void BM_LargeMailDecodeOnly(benchmark::State& state) {
+  DecodeOnly(state, LargeMail());
+}
 BENCHMARK(BM_LargeMailDecodeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A mail of everyday size whose header carries what costs to decode:
+// encoded words, address lists, a date, and the Received lines a server
+// adds. Most mails a render reads go back unchanged, so reading one is
+// most of the work done on it.
+const std::string& TypicalMail() {
+  static const std::string mail = [] {
+    std::string text;
+    for (int i = 0; i < 8; ++i)
+      text += "Received: from relay" + std::to_string(i) +
+              ".example.net (relay.example.net [192.0.2." + std::to_string(i) +
+              "])\r\n\tby mx.example.org with ESMTPS id 4F2A" + std::to_string(i) +
+              "\r\n\tfor <bob@example.org>; Sun, 5 Jan 2003 14:03:09 +0000\r\n";
+    text +=
+        "From: =?UTF-8?Q?Andr=C3=A9_Ex=C3=A4mple?= <andre@example.org>\r\n"
+        "To: Bob <bob@example.org>, \"Doe, Jane\" <jane@example.org>, carl@example.org,\r\n"
+        " =?ISO-8859-1?Q?J=F6rg?= <joerg@example.org>, dora@example.org\r\n"
+        "Cc: =?UTF-8?B?5bGx55Sw5aSq6YOO?= <taro@example.jp>, eve@example.org\r\n"
+        "Subject: =?UTF-8?Q?Caf=C3=A9_tomorrow=3F_The_pictures_from_the_trip?=\r\n"
+        "Date: Sun, 5 Jan 2003 14:03:09 +0100\r\n"
+        "Message-ID: <20030105140309.4F2A@example.org>\r\n"
+        "Organization: =?ISO-8859-1?Q?Caf=E9_Ltd?=\r\n"
+        "MIME-Version: 1.0\r\n"
+        "Content-Type: text/plain; charset=utf-8\r\n"
+        "Content-Transfer-Encoding: 8bit\r\n\r\n";
+    while (text.size() < 6000) text += "A line of the letter, as people write them to friends.\r\n";
+    return text;
+  }();
+  return mail;
+}
+
+// The baseline: the same mail cut into lines and nothing more.
+void BM_TypicalMailSplitOnly(benchmark::State& state) {
+  const std::string& mail = TypicalMail();
+  for (auto _ : state) {
+    TLineList lines;
+    lines.SetText(mail);
+    benchmark::DoNotOptimize(lines.Count());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mail.size()));
+}
+BENCHMARK(BM_TypicalMailSplitOnly);
+
+void BM_TypicalMailDecodeOnly(benchmark::State& state) {
+  DecodeOnly(state, TypicalMail());
+}
+BENCHMARK(BM_TypicalMailDecodeOnly);
 
 void BM_ManyPartsRoundTrip(benchmark::State& state) {
   const std::string mail = ManyPartsMail(static_cast<int>(state.range(0)));

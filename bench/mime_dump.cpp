@@ -24,7 +24,8 @@ void Print(std::string_view name, std::string_view value) {
               static_cast<int>(value.size()), value.data());
 }
 
-void PrintList(std::string_view name, const TLineList& list) {
+template <typename List>
+void PrintList(std::string_view name, const List& list) {
   std::printf("%.*s: %d lines\n", static_cast<int>(name.size()), name.data(), list.Count());
   for (std::string_view line : list) Print("  ", line);
 }
@@ -85,13 +86,13 @@ void Dump(const std::string& file) {
     std::printf("EConvertError\n");
     return;
   }
-  Print("From", mess.Header.From);
-  Print("Subject", mess.Header.Subject);
-  Print("Organization", mess.Header.Organization);
-  Print("XMailer", mess.Header.XMailer);
-  std::printf("Date %.9f\n", mess.Header.Date);
-  PrintList("ToList", mess.Header.ToList);
-  PrintList("CCList", mess.Header.CCList);
+  Print("From", mess.Header.From());
+  Print("Subject", mess.Header.Subject());
+  Print("Organization", mess.Header.Organization());
+  Print("XMailer", mess.Header.XMailer());
+  std::printf("Date %.9f\n", mess.Header.Date());
+  PrintList("ToList", mess.Header.ToList());
+  PrintList("CCList", mess.Header.CCList());
   PrintList("CustomHeaders", mess.Header.CustomHeaders);
   EachPart(mess.MessagePart, [](TMimePart& part, const std::string& path) {
     DumpPart(part, path);

@@ -116,19 +116,12 @@ void PlaceHtml(TMimeMess& mess, const TRootType& type, const RenderSettings& set
 // Appends the marker. A blank "X-Quendrix" line that the render went ahead
 // on would be found before it and hide it, so every opening would render the
 // mail again; such lines carry nothing and go. "X-Quendrix:  " then
-// "X-Quendrix:ALREADY-ADDED;" leaves only the second. They are blanked, not
-// taken out, so that the header writer still knows every other line for
-// the one it read and writes it back as it came.
-void MarkProcessed(TLineList& custom_headers) {
-  TLineList kept;
-  kept.Reserve(static_cast<std::size_t>(custom_headers.Count()) + 1);
-  for (const std::string_view line : custom_headers) {
-    const bool hides_marker =
-        StartsWithText(line, "X-Quendrix") && TrimView(SeparateRight(line, ":")).empty();
-    kept.Add(hides_marker ? std::string_view() : line);
-  }
-  kept.Add("X-Quendrix:ALREADY-ADDED;");
-  custom_headers = std::move(kept);
+// "X-Quendrix:ALREADY-ADDED;" leaves only the second.
+void MarkProcessed(THeaderList& custom_headers) {
+  custom_headers.RemoveIf([](std::string_view line) {
+    return StartsWithText(line, "X-Quendrix") && TrimView(SeparateRight(line, ":")).empty();
+  });
+  custom_headers.Add("X-Quendrix:ALREADY-ADDED;");
 }
 
 // The message lives here alone, so it is gone (and with it every view of

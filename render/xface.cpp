@@ -41,7 +41,7 @@ std::string RestoredLine(std::string_view line) {
 
 }  // namespace
 
-TXFaceGuard::TXFaceGuard(TLineList& headers) {
+TXFaceGuard::TXFaceGuard(THeaderList& headers) {
   const std::string first = TimeStamp();
   // append rather than "..." + text: GCC 12 for i686 warns of a false overlap there.
   stem_ = std::string("X-Face:").append(TimeStamp());

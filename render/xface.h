@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "util/linelist.h"
+#include "mime/headerlist.h"
 
 namespace quendrix {
 
@@ -15,7 +15,7 @@ class TXFaceGuard {
   // Replaces every line of headers whose upper-cased text begins with
   // "X-FACE" by a placeholder of 43 characters: "X-Face:", a 15-digit time
   // stamp, 6 hex digits that differ per line, a second time stamp.
-  explicit TXFaceGuard(TLineList& headers);
+  explicit TXFaceGuard(THeaderList& headers);
 
   // Replaces the first occurrence of each placeholder in text, in one pass.
   // An "X-Face" line comes back as "X-Face:" and its trimmed value; any

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/indexiterator.h"
+
 namespace quendrix {
 
 class TLineList {
@@ -108,47 +110,7 @@ class TLineList {
   // A copy of the lines as owned strings (tests and small lists).
   std::vector<std::string> Lines() const;
 
-  class const_iterator {
-   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = std::string_view;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = std::string_view;
-    const_iterator() = default;
-    const_iterator(const TLineList* list, int index) : list_(list), index_(index) {}
-    std::string_view operator*() const { return (*list_)[index_]; }
-    const_iterator& operator++() {
-      ++index_;
-      return *this;
-    }
-    const_iterator operator++(int) {
-      const_iterator old = *this;
-      ++index_;
-      return old;
-    }
-    const_iterator& operator--() {
-      --index_;
-      return *this;
-    }
-    const_iterator& operator+=(difference_type n) {
-      index_ += static_cast<int>(n);
-      return *this;
-    }
-    const_iterator operator+(difference_type n) const {
-      return {list_, index_ + static_cast<int>(n)};
-    }
-    difference_type operator-(const_iterator other) const { return index_ - other.index_; }
-    std::string_view operator[](difference_type n) const {
-      return (*list_)[index_ + static_cast<int>(n)];
-    }
-    bool operator==(const const_iterator& other) const { return index_ == other.index_; }
-    auto operator<=>(const const_iterator& other) const { return index_ <=> other.index_; }
-
-   private:
-    const TLineList* list_ = nullptr;
-    int index_ = 0;
-  };
+  using const_iterator = TIndexIterator<TLineList>;
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, Count()}; }
 

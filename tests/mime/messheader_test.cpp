@@ -22,12 +22,12 @@ TEST(MessHeader, DecodesTheNamedFieldsAndKeepsTheRest) {
   header.CharsetCode = CP1252;
   header.DecodeHeaders(Block({"From: ann", "To: bob, \"Doe, J\" <jd>", "Subject: hi",
                               "X-Face: #8/V&a]1s", "", "Subject: body, not header"}));
-  EXPECT_EQ(header.From, "ann");
-  EXPECT_EQ(header.ToList.Lines(), (Lines{"bob", "\"Doe, J\" <jd>"}));
-  EXPECT_EQ(header.Subject, "hi");
+  EXPECT_EQ(header.From(), "ann");
+  EXPECT_EQ(header.ToList().Lines(), (Lines{"bob", "\"Doe, J\" <jd>"}));
+  EXPECT_EQ(header.Subject(), "hi");
   EXPECT_EQ(header.CustomHeaders.Lines(), Lines{"X-Face: #8/V&a]1s"});
   EXPECT_EQ(header.FindHeader("X-Face"), "#8/V&a]1s");
-  EXPECT_EQ(header.Date, 0);
+  EXPECT_EQ(header.Date(), 0);
 }
 
 TEST(MessHeader, PrefixTable) {
@@ -55,52 +55,52 @@ TEST(MessHeader, PrefixTable) {
       "X-Custom: kept",
       "Date: Sun, 5 Jan 2003 14:03:09 +0000",
   }));
-  EXPECT_EQ(header.Subject, "second");
-  EXPECT_EQ(header.ToList.Lines(),
+  EXPECT_EQ(header.Subject(), "second");
+  EXPECT_EQ(header.ToList().Lines(),
             (Lines{"a@example.org", "b@example.org", "J\xF6rg <j@example.org>"}));
-  EXPECT_EQ(header.CCList.Lines(), Lines{"c@example.org"});
-  EXPECT_EQ(header.From, "Andr\xE9 <andre@example.org>");
-  EXPECT_EQ(header.Organization, "Caf\xE9 Ltd");
-  EXPECT_EQ(header.XMailer, "=?ISO-8859-1?Q?not_decoded?=");
+  EXPECT_EQ(header.CCList().Lines(), Lines{"c@example.org"});
+  EXPECT_EQ(header.From(), "Andr\xE9 <andre@example.org>");
+  EXPECT_EQ(header.Organization(), "Caf\xE9 Ltd");
+  EXPECT_EQ(header.XMailer(), "=?ISO-8859-1?Q?not_decoded?=");
   EXPECT_EQ(
       header.CustomHeaders.Lines(),
       (Lines{"Return-Path: <x@example.org>", "BCC: hidden@example.org", "Reply-To: r@example.org",
              "To : not-recognised@example.org", "X-Custom: kept"}));
-  EXPECT_EQ(header.Date, DecodeRfcDateTime("Sun, 5 Jan 2003 14:03:09 +0000"));
+  EXPECT_EQ(header.Date(), DecodeRfcDateTime("Sun, 5 Jan 2003 14:03:09 +0000"));
 }
 
 TEST(MessHeader, FoldedHeadersAreJoinedWithOneBlank) {
   TMessHeader header;
   header.DecodeHeaders(Block({"Subject: a long", "\tsubject", "  continued", "X-A: b", ""}));
-  EXPECT_EQ(header.Subject, "a long subject continued");
+  EXPECT_EQ(header.Subject(), "a long subject continued");
 }
 
 TEST(MessHeader, DecodeClearsFirstButKeepsTheCharset) {
   TMessHeader header;
   header.CharsetCode = UTF_8;
-  header.From = "old";
-  header.ToList.Add("old");
+  header.SetFrom("old");
+  header.SetToList(TLineList("old"));
   header.CustomHeaders.Add("X-Old: 1");
-  header.Date = 5;
+  header.SetDate(5);
   header.DecodeHeaders(Block({"Subject: =?ISO-8859-1?Q?=E9?=", ""}));
-  EXPECT_EQ(header.From, "");
-  EXPECT_TRUE(header.ToList.Empty() && header.CustomHeaders.Empty());
-  EXPECT_EQ(header.Date, 0);
+  EXPECT_EQ(header.From(), "");
+  EXPECT_TRUE(header.ToList().Empty() && header.CustomHeaders.Empty());
+  EXPECT_EQ(header.Date(), 0);
   EXPECT_EQ(header.CharsetCode, UTF_8);
-  EXPECT_EQ(header.Subject, "\xC3\xA9");
+  EXPECT_EQ(header.Subject(), "\xC3\xA9");
 }
 
 TEST(MessHeader, AnInvalidCalendarDateLeavesDateUnset) {
   TMessHeader header;
   header.DecodeHeaders(Block({"Date: Thu, 31 Apr 2003 10:00:00 +0000"}));
-  EXPECT_EQ(header.Date, 0);
+  EXPECT_EQ(header.Date(), 0);
   TLineList lines;
   header.EncodeHeaders(lines);
   EXPECT_EQ(lines[0], "Date: Thu, 31 Apr 2003 10:00:00 +0000");
   // The date parser itself still refuses it.
   EXPECT_THROW(DecodeRfcDateTime("Thu, 31 Apr 2003 10:00:00 +0000"), EConvertError);
   header.DecodeHeaders(Block({"Date: garbage"}));
-  EXPECT_NE(header.Date, 0);
+  EXPECT_NE(header.Date(), 0);
 }
 
 // A list of many addresses is split in time proportional to its length.
@@ -114,9 +114,9 @@ TEST(MessHeader, LongAddressListsAreSplitCompletely) {
   }
   TMessHeader header;
   header.DecodeHeaders(Block({to, ""}));
-  ASSERT_EQ(header.ToList.Count(), kCount);
-  EXPECT_EQ(header.ToList[7], "\"Last, First 7\" <p@example.org>");
-  EXPECT_EQ(header.ToList[kCount - 1], "user" + std::to_string(kCount - 1) + "@example.org");
+  ASSERT_EQ(header.ToList().Count(), kCount);
+  EXPECT_EQ(header.ToList()[7], "\"Last, First 7\" <p@example.org>");
+  EXPECT_EQ(header.ToList()[kCount - 1], "user" + std::to_string(kCount - 1) + "@example.org");
 }
 
 TEST(MessHeader, AddressListSplitting) {
@@ -135,21 +135,21 @@ TEST(MessHeader, AddressListSplitting) {
   for (const auto& c : cases) {
     TMessHeader header;
     header.DecodeHeaders(Block({c.header}));
-    EXPECT_EQ(header.ToList.Lines(), c.addresses) << c.header;
+    EXPECT_EQ(header.ToList().Lines(), c.addresses) << c.header;
   }
 }
 
 TEST(MessHeader, EncodeWithOnlyFromWritesTheFixedLinesAndSetsTheDate) {
   TMessHeader header;
-  header.From = "ann@example.org";
+  header.SetFrom("ann@example.org");
   TLineList lines;
   const TDateTime before = Now();
   header.EncodeHeaders(lines);
-  EXPECT_NE(header.Date, 0);
-  EXPECT_GE(header.Date, before - 1.0 / 86400);
+  EXPECT_NE(header.Date(), 0);
+  EXPECT_GE(header.Date(), before - 1.0 / 86400);
   ASSERT_EQ(lines.Count(), 4);
   EXPECT_EQ(lines[0], "From: ann@example.org");
-  EXPECT_EQ(lines[1], "Date: " + Rfc822DateTime(header.Date));
+  EXPECT_EQ(lines[1], "Date: " + Rfc822DateTime(header.Date()));
   EXPECT_EQ(lines[2], "MIME-Version: 1.0 (produced by Veltran)");
   EXPECT_EQ(lines[3], "X-mailer: Veltran - Quendrix message writer");
 }
@@ -157,17 +157,16 @@ TEST(MessHeader, EncodeWithOnlyFromWritesTheFixedLinesAndSetsTheDate) {
 TEST(MessHeader, EncodeWritesEveryFieldInTheFixedOrderAboveWhatWasThere) {
   TMessHeader header;
   header.CharsetCode = CP1252;
-  header.From = "Ann <ann@example.org>";
-  header.ToList.Add("ann");
-  header.ToList.Add("bob");
-  header.CCList.Add("Carl <c@example.org>");
-  header.Subject = "Caf\xE9";
-  header.Organization = "Example";
-  header.XMailer = "Mailer 2";
+  header.SetFrom("Ann <ann@example.org>");
+  header.SetToList(TLineList("ann\nbob"));
+  header.SetCCList(TLineList("Carl <c@example.org>"));
+  header.SetSubject("Caf\xE9");
+  header.SetOrganization("Example");
+  header.SetXMailer("Mailer 2");
   header.CustomHeaders.Add("X-B: 2");
   header.CustomHeaders.Add("");
   header.CustomHeaders.Add("X-A: 1");
-  header.Date = 37626.5;
+  header.SetDate(37626.5);
   TLineList lines;
   lines.Add("Content-Type: text/plain");
   header.EncodeHeaders(lines);
@@ -184,7 +183,7 @@ TEST(MessHeader, EncodeWritesEveryFieldInTheFixedOrderAboveWhatWasThere) {
                                "X-A: 1",
                                "Content-Type: text/plain",
                            }));
-  EXPECT_EQ(header.Date, 37626.5);
+  EXPECT_EQ(header.Date(), 37626.5);
 }
 
 TEST(MessHeader, FindHeader) {

@@ -26,15 +26,15 @@ TEST(MimeMess, DecodeFillsHeaderAndRoot) {
   TMimeMess mess;
   Load(mess, "folded-headers-plain-text.eml");
   EXPECT_EQ(mess.Lines, SampleLines("folded-headers-plain-text.eml"));
-  EXPECT_EQ(mess.Header.From, "Andr\xE9 <andre@example.org>");
-  EXPECT_EQ(mess.Header.ToList.Lines(),
+  EXPECT_EQ(mess.Header.From(), "Andr\xE9 <andre@example.org>");
+  EXPECT_EQ(mess.Header.ToList().Lines(),
             (Lines{"oscar@example.net", "\"Doe, J\" <jd@example.net>"}));
-  EXPECT_EQ(mess.Header.CCList.Lines(), Lines{"peggy@example.net"});
-  EXPECT_EQ(mess.Header.Subject,
+  EXPECT_EQ(mess.Header.CCList().Lines(), Lines{"peggy@example.net"});
+  EXPECT_EQ(mess.Header.Subject(),
             "A subject that is long enough to be folded over two lines by the sender");
-  EXPECT_EQ(mess.Header.Organization, "Example Org");
-  EXPECT_EQ(mess.Header.XMailer, "SomeMailer 1.0");
-  EXPECT_EQ(mess.Header.Date, DecodeRfcDateTime("Thu, 9 Jan 2003 08:00:00 +0000"));
+  EXPECT_EQ(mess.Header.Organization(), "Example Org");
+  EXPECT_EQ(mess.Header.XMailer(), "SomeMailer 1.0");
+  EXPECT_EQ(mess.Header.Date(), DecodeRfcDateTime("Thu, 9 Jan 2003 08:00:00 +0000"));
   EXPECT_EQ(mess.Header.CustomHeaders.Count(), 3);
   EXPECT_EQ(mess.Header.CustomHeaders[1],
             "Received: from mail.example.org (mail.example.org [192.0.2.1]) by mx.example.net "
@@ -70,10 +70,10 @@ TEST(MimeMess, RoundTripOfAPlainTextMail) {
   again.Header.CharsetCode = CP1252;
   again.Lines = mess.Lines;
   again.DecodeMessage();
-  EXPECT_EQ(again.Header.From, mess.Header.From);
-  EXPECT_EQ(again.Header.ToList, mess.Header.ToList);
-  EXPECT_EQ(again.Header.Subject, mess.Header.Subject);
-  EXPECT_EQ(again.Header.Date, mess.Header.Date);
+  EXPECT_EQ(again.Header.From(), mess.Header.From());
+  EXPECT_EQ(again.Header.ToList(), mess.Header.ToList());
+  EXPECT_EQ(again.Header.Subject(), mess.Header.Subject());
+  EXPECT_EQ(again.Header.Date(), mess.Header.Date());
   EXPECT_EQ(again.Header.CustomHeaders, mess.Header.CustomHeaders);
   again.EncodeMessage();
   EXPECT_EQ(again.Lines, mess.Lines);
@@ -84,10 +84,12 @@ TEST(MimeMess, RoundTripOfAPlainTextMail) {
 TEST(MimeMess, ChangedFieldsAreWrittenByTheRulesInTheirPlace) {
   TMimeMess mess;
   Load(mess, "folded-headers-plain-text.eml");
-  mess.Header.Subject = "New";
-  mess.Header.ToList.Delete(1);
-  mess.Header.CCList.Clear();
-  mess.Header.Organization = "Caf\xE9";
+  mess.Header.SetSubject("New");
+  TLineList to = mess.Header.ToList();
+  to.Delete(1);
+  mess.Header.SetToList(to);
+  mess.Header.SetCCList({});
+  mess.Header.SetOrganization("Caf\xE9");
   mess.EncodeMessage();
   const Lines lines = mess.Lines.Lines();
   EXPECT_EQ(Lines(lines.begin() + 4, lines.begin() + 10),
@@ -238,7 +240,7 @@ TEST(MimeMess, EveryHeaderLineComesBackAsItCame) {
     TMimeMess mess;
     mess.Lines.SetText(source);
     mess.DecodeMessage();
-    EXPECT_EQ(mess.Header.Subject, "s");
+    EXPECT_EQ(mess.Header.Subject(), "s");
     mess.EncodeMessage();
     const std::string text = mess.Lines.Text();
     EXPECT_EQ(HeaderLinesNotWritersOwn(text), HeaderLinesNotWritersOwn(source)) << text;
@@ -264,23 +266,23 @@ TEST(MimeMess, MailWithoutContentLinesEncodesWithoutThem) {
 // without a Date line does not get one invented.
 TEST(MimeMess, EncodingSetsAnUnsetDateOnceForANewMailOnly) {
   TMimeMess fresh;
-  fresh.Header.From = "a@example.org";
+  fresh.Header.SetFrom("a@example.org");
   fresh.EncodeMessage();
-  const TDateTime date = fresh.Header.Date;
+  const TDateTime date = fresh.Header.Date();
   EXPECT_NE(date, 0);
   fresh.EncodeMessage();
-  EXPECT_EQ(fresh.Header.Date, date);
+  EXPECT_EQ(fresh.Header.Date(), date);
 
   TMimeMess mess;
   mess.Lines.SetText("From: a@example.org\r\n\r\nbody\r\n");
   mess.DecodeMessage();
   mess.EncodeMessage();
-  EXPECT_EQ(mess.Header.Date, 0);
+  EXPECT_EQ(mess.Header.Date(), 0);
   EXPECT_EQ(mess.Lines.Lines(),
             (Lines{"From: a@example.org", "MIME-Version: 1.0 (produced by Veltran)",
                    std::string(kDefaultMailerLine), "", "body"}));
   // Set by the caller, it is written by the rules.
-  mess.Header.Date = date;
+  mess.Header.SetDate(date);
   mess.EncodeMessage();
   EXPECT_EQ(mess.Lines[1], "Date: " + Rfc822DateTime(date));
 }
@@ -291,10 +293,10 @@ TEST(MimeMess, AnInvalidCalendarDateLeavesDateUnsetAndItsLineAsRead) {
   TMimeMess mess;
   mess.Lines.SetText("From: a@example.org\r\nDate: 29 Feb 2003 10:00:00 GMT\r\n\r\nbody\r\n");
   EXPECT_NO_THROW(mess.DecodeMessage());
-  EXPECT_EQ(mess.Header.Date, 0);
+  EXPECT_EQ(mess.Header.Date(), 0);
   mess.EncodeMessage();
   EXPECT_EQ(mess.Lines[1], "Date: 29 Feb 2003 10:00:00 GMT");
-  EXPECT_EQ(mess.Header.Date, 0);
+  EXPECT_EQ(mess.Header.Date(), 0);
   // Garbage elsewhere is absorbed.
   mess.Lines.SetText(
       "Content-Type: multipart/mixed; boundary=\r\n\r\n--\r\n--\r\n\x01\xFF\r\n--\r\n");
@@ -390,6 +392,107 @@ TEST(MimeMess, LongCustomHeadersAreUnfoldedOnReadAndFoldedOnWrite) {
   again.Lines = mess.Lines;
   again.DecodeMessage();
   EXPECT_EQ(again.Header.FindHeader("X-References"), references.substr(12));
+}
+
+// The header lines of text, up to the blank line that ends them.
+Lines HeaderBlock(const TLineList& text) {
+  Lines lines;
+  for (std::string_view line : text) {
+    if (line.empty()) break;
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+// Each custom header is written back by the header it was read as, not by
+// its place or its text: of two that unfold alike but were folded
+// otherwise, the one that stays keeps its own lines; what a line was
+// replaced by stands where it stood; one added follows the fields read.
+TEST(MimeMess, CustomHeadersAreWrittenBackByWhichHeaderTheyWereReadAs) {
+  const std::string source =
+      "From: a@example.org\r\n"
+      "X-Tag: one\r\n two\r\n"
+      "X-Tag: one two\r\n"
+      "X-Old: 1\r\n"
+      "X-Keep: as\r\n  folded\r\n"
+      "Subject: s\r\n"
+      "\r\nbody\r\n";
+  TMimeMess mess;
+  mess.Lines.SetText(source);
+  mess.DecodeMessage();
+  ASSERT_EQ(mess.Header.CustomHeaders.Lines(),
+            (Lines{"X-Tag: one two", "X-Tag: one two", "X-Old: 1", "X-Keep: as folded"}));
+  mess.Header.CustomHeaders.Delete(0);
+  mess.Header.CustomHeaders.Set(1, "X-New: 2");
+  mess.Header.CustomHeaders.Set(2, "X-Keep: as folded");  // the same text: no change
+  mess.Header.CustomHeaders.Add("X-Added: 3");
+  mess.EncodeMessage();
+  EXPECT_EQ(HeaderBlock(mess.Lines),
+            (Lines{"From: a@example.org", "X-Tag: one two", "X-New: 2", "X-Keep: as", "  folded",
+                   "Subject: s", "MIME-Version: 1.0 (produced by Veltran)",
+                   std::string(kDefaultMailerLine), "X-Added: 3"}));
+}
+
+// Taking lines out leaves every other header as read: two blank markers
+// taken out before a folded line once made a writer that matched by place
+// write that line anew.
+TEST(MimeMess, HeadersTakenOutLeaveTheOthersAsRead) {
+  std::string references = "References: <a@example.org>";
+  for (int i = 0; i < 8; ++i) references += "\r\n <message" + std::to_string(i) + "@example.org>";
+  const std::string source = "X-Quendrix:\r\nX-Quendrix:  \r\n" + references +
+                             "\r\nX-Quendrix:\r\nFrom: a@example.org\r\n\r\nbody\r\n";
+  TMimeMess mess;
+  mess.Lines.SetText(source);
+  mess.DecodeMessage();
+  mess.Header.CustomHeaders.RemoveIf(
+      [](std::string_view line) { return line.starts_with("X-Quendrix"); });
+  mess.EncodeMessage();
+  const std::string text = mess.Lines.Text();
+  EXPECT_EQ(text.substr(0, references.size() + 2), references + "\r\n") << text;
+  EXPECT_EQ(text.find("X-Quendrix"), std::string::npos) << text;
+}
+
+// A list taken from another mail's header holds no header read here: its
+// lines are written as new ones, and this mail's own custom headers are
+// gone with the list they stood in.
+TEST(MimeMess, LinesFromAnotherHeaderAreNewHere) {
+  TMimeMess first;
+  first.Lines.SetText("X-A: from the first\r\n\r\nbody\r\n");
+  first.DecodeMessage();
+  TMimeMess second;
+  second.Lines.SetText("X-B: from the second\r\nFrom: b@example.org\r\n\r\nbody\r\n");
+  second.DecodeMessage();
+  second.Header.CustomHeaders = first.Header.CustomHeaders;
+  second.EncodeMessage();
+  EXPECT_EQ(HeaderBlock(second.Lines),
+            (Lines{"From: b@example.org", "MIME-Version: 1.0 (produced by Veltran)",
+                   std::string(kDefaultMailerLine), "X-A: from the first"}));
+}
+
+// The named fields are decoded when asked for, into the charset the header
+// was decoded with; setting one to the value it has changes nothing, any
+// other value writes it anew where it stood.
+TEST(MimeMess, NamedFieldsAreDecodedWhenAskedAndWrittenAnewOnlyWhenChanged) {
+  const std::string source =
+      "Subject: =?UTF-8?Q?caf=C3=A9?=\r\n"
+      "To: ann@example.org,\r\n bob@example.org\r\n"
+      "Date: Thu, 9 Jan 2003 08:00:00 +0000\r\n"
+      "\r\nbody\r\n";
+  TMimeMess mess;
+  mess.Header.CharsetCode = UTF_8;
+  mess.Lines.SetText(source);
+  mess.DecodeMessage();
+  mess.Header.CharsetCode = CP1252;
+  EXPECT_EQ(mess.Header.Subject(), "caf\xC3\xA9");
+  mess.Header.SetSubject("caf\xC3\xA9");
+  mess.Header.SetToList(mess.Header.ToList());
+  mess.Header.SetDate(mess.Header.Date());
+  mess.EncodeMessage();
+  EXPECT_EQ(mess.Lines.Text().substr(0, source.find("\r\n\r\n") + 2),
+            source.substr(0, source.find("\r\n\r\n") + 2));
+  mess.Header.SetToList(TLineList("ann@example.org"));
+  mess.EncodeMessage();
+  EXPECT_EQ(mess.Lines[1], "To: ann@example.org");
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST_F(RenderStateTest, WrittenPictureKeepsItsBodyButNotItsDecodedCopy) {
 }
 
 TEST(XFaceGuardTest, EveryLineComesBackOnce) {
-  TLineList headers;
+  THeaderList headers;
   for (const char* line :
        {"X-Face: a b", "Subject-ish: x", "x-face:  c ", "X-Face-Other: d", "X-Face"})
     headers.Add(line);
@@ -225,7 +225,9 @@ TEST(XFaceGuardTest, EveryLineComesBackOnce) {
     EXPECT_EQ(headers[i].substr(0, 7), "X-Face:");
   }
   EXPECT_NE(headers[0], headers[2]);
-  std::string text = headers.Text() + std::string(headers[0]) + "\r\n";
+  std::string text;
+  for (std::string_view line : headers) text.append(line).append("\r\n");
+  text.append(headers[0]).append("\r\n");
   guard.Restore(text);
   EXPECT_EQ(text, "X-Face:a b\r\nSubject-ish: x\r\nX-Face:c\r\nX-Face-Other: d\r\nX-Face\r\n" +
                       std::string(headers[0]) + "\r\n");
