@@ -36,9 +36,11 @@ constexpr int CompareFolded(std::string_view name, std::string_view query) {
 
 // Every name a set is read from as a whole name, tried before any rule: the
 // names and aliases of IANA's charset registry for the sets read, the names
-// GetIDFromCP writes, and the names mailers use for the East Asian sets
-// beside the registry's (x-sjis, cp932, x-euc-jp, iso-2022-jp-1 and -3,
-// x-gbk, euc-cn, x-big5, cp950, cp949, uhc). US-ASCII and its aliases read
+// GetIDFromCP writes, the labels the WHATWG Encoding Standard gives the East
+// Asian sets (what browsers and the mailers built on them read and write:
+// sjis, shift-jis, ms932, gb_2312-80, chinese, cn-big5, ksc5601,
+// windows-949), and the names mailers use beside them (cp932, x-euc-jp,
+// iso-2022-jp-1 and -3, euc-cn, x-big5, cp950, cp949, uhc). US-ASCII and its aliases read
 // as ISO_8859_1, as every name the library does not know. Sorted once, by
 // length first, for a binary search that upper-cases nothing.
 constexpr auto kExactNames = [] {
@@ -198,6 +200,9 @@ constexpr auto kExactNames = [] {
       {"CSWINDOWS31J", CP932},
       {"X-SJIS", CP932},
       {"CP932", CP932},
+      {"SJIS", CP932},
+      {"SHIFT-JIS", CP932},
+      {"MS932", CP932},
       {"EUC-JP", EUC_JP},
       {"EXTENDED_UNIX_CODE_PACKED_FORMAT_FOR_JAPANESE", EUC_JP},
       {"CSEUCPKDFMTJAPANESE", EUC_JP},
@@ -219,12 +224,19 @@ constexpr auto kExactNames = [] {
       {"CSGB18030", CP936},
       {"X-GBK", CP936},
       {"EUC-CN", CP936},
+      {"GB_2312", CP936},
+      {"GB_2312-80", CP936},
+      {"CSISO58GB231280", CP936},
+      {"ISO-IR-58", CP936},
+      {"CHINESE", CP936},
       {"BIG5", CP950},
       {"CSBIG5", CP950},
       {"BIG5-HKSCS", CP950},
       {"CSBIG5HKSCS", CP950},
       {"X-BIG5", CP950},
       {"CP950", CP950},
+      {"CN-BIG5", CP950},
+      {"X-X-BIG5", CP950},
       {"EUC-KR", CP949},
       {"CSEUCKR", CP949},
       {"KS_C_5601-1987", CP949},
@@ -235,6 +247,8 @@ constexpr auto kExactNames = [] {
       {"CSKSC56011987", CP949},
       {"CP949", CP949},
       {"UHC", CP949},
+      {"KSC5601", CP949},
+      {"WINDOWS-949", CP949},
   });
   std::sort(names.begin(), names.end(), [](const ExactName& a, const ExactName& b) {
     return CompareFolded(a.name, b.name) < 0;

@@ -279,15 +279,16 @@ std::size_t FindLastAsciiOf(std::string_view text, std::string_view set, TMimeCh
 // The set that a MIME charset name stands for, ASCII case ignored. A name
 // is first looked up whole: the names and aliases of IANA's charset
 // registry for the sets read ("latin2", "csShiftJIS", "unicode-1-1-utf-7"),
-// the names GetIDFromCP writes, and the East Asian names mailers use
-// beside them: x-sjis, cp932, x-euc-jp, iso-2022-jp-1 and -3, x-gbk,
-// euc-cn, x-big5, cp950, cp949, uhc. GB2312 is read as GBK, Big5-HKSCS as
+// the names GetIDFromCP writes, the WHATWG Encoding Standard's labels of
+// the East Asian sets ("sjis", "gb_2312-80", "cn-big5", "windows-949"),
+// and the East Asian names mailers use beside them: cp932, x-euc-jp,
+// iso-2022-jp-1 and -3, euc-cn, x-big5, cp950, cp949, uhc. GB2312 is read as GBK, Big5-HKSCS as
 // Big5, EUC-KR and KS_C_5601-1987 as code page 949. Any other name goes
 // through the rules of the 8-bit and Unicode sets, by prefix or contents
 // ("x-cp1251", "iso-8859-2-x", " utf-8"); blanks are not removed. An East
 // Asian set is read from its whole names only, so that another charset
-// whose name begins like one ("euc-jp-ms", "iso-2022-jp-2004", "SJIS") is
-// not taken for it. Unknown names (ISO-8859-1, US-ASCII, KOI8-U, the empty
+// whose name begins like one ("euc-jp-ms", "iso-2022-jp-2004",
+// "shift_jis-foo") is not taken for it. Unknown names (ISO-8859-1, US-ASCII, KOI8-U, the empty
 // name) give ISO_8859_1.
 //   GetCPFromID("x-cp1251") == CP1251, GetCPFromID("cp1251") == ISO_8859_1
 TMimeChar GetCPFromID(std::string_view value);

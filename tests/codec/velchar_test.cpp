@@ -132,14 +132,24 @@ TEST(GetCPFromID, MapsTheEastAsianNames) {
   for (const NameCase& c : cases) EXPECT_EQ(GetCPFromID(c.name), c.expected) << c.name;
 }
 
-// Names that only begin like an East Asian name, or that no registry holds
-// for it, are no name of it: other charsets (JIS X 0213, Microsoft's
-// EUC-JP) or nobody's.
+// Names that only begin like an East Asian name, or that neither IANA's
+// registry nor the WHATWG Encoding Standard holds for it, are no name of
+// it: other charsets (JIS X 0213, Microsoft's EUC-JP) or nobody's.
 TEST(GetCPFromID, TakesNoEastAsianNameByItsBeginning) {
-  for (const char* name :
-       {"shift_jis-foo", "euc-jp-ms", "iso-2022-jp-2004", "ks_c_5601", "SJIS", "Shift-JIS",
-        "big5hkscs", "windows-949", "KSC5601", "GB_2312-80", "gb18030-2000", "x-euc-jp-x"})
+  for (const char* name : {"shift_jis-foo", "euc-jp-ms", "iso-2022-jp-2004", "ks_c_5601",
+                           "big5hkscs", "gb18030-2000", "x-euc-jp-x", "sjis-open", "ksc5601-x"})
     EXPECT_EQ(GetCPFromID(name), ISO_8859_1) << name;
+}
+
+// The labels browsers read, which Japanese, Chinese and Korean mailers
+// write as often as the registry's names.
+TEST(GetCPFromID, ReadsTheEncodingStandardsEastAsianLabels) {
+  const NameCase cases[] = {
+      {"SJIS", CP932},    {"Shift-JIS", CP932}, {"ms932", CP932},     {"GB_2312-80", CP936},
+      {"gb_2312", CP936}, {"chinese", CP936},   {"iso-ir-58", CP936}, {"csISO58GB231280", CP936},
+      {"cn-big5", CP950}, {"x-x-big5", CP950},  {"KSC5601", CP949},   {"windows-949", CP949},
+  };
+  for (const NameCase& c : cases) EXPECT_EQ(GetCPFromID(c.name), c.expected) << c.name;
 }
 
 // The registry's other names of the 8-bit and Unicode sets, whole.
@@ -207,8 +217,8 @@ TEST(GetIDFromCP, WritesTheMimeNames) {
 
 TEST(GetCurCP, MapsTheAnsiCodePage) {
   const std::pair<std::uint32_t, TMimeChar> cases[] = {
-      {1250, CP1250},  {1251, CP1251}, {1252, CP1252}, {1253, CP1253},  {1254, CP1254},
-      {1255, CP1255},  {1256, CP1256}, {1257, CP1257}, {1258, CP1258},  {932, CP932},
+      {1250, CP1250},  {1251, CP1251}, {1252, CP1252}, {1253, CP1253}, {1254, CP1254},
+      {1255, CP1255},  {1256, CP1256}, {1257, CP1257}, {1258, CP1258}, {932, CP932},
       {936, CP936},    {949, CP949},   {950, CP950},   {65001, UTF_8}, {0, CP1252},
       {20932, CP1252}, {874, CP1252},
   };
