@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "util/strutil.h"
 #include "util/uri.h"
@@ -81,10 +82,17 @@ std::string_view AttributeValue(std::string_view html, std::size_t& i) {
   return html.substr(from, i - from);
 }
 
+// What a scan of an HTML text hands on: each URL, and the first base.
+struct TUrlSink {
+  const std::function<void(const std::string&)>& Found;
+  std::string Base;
+  bool HasBase = false;
+};
+
 // Reads the tag that opens at html[i] ("<"), its attribute values going to
-// found; returns where the text after it starts. A "<" that opens no tag
+// sink; returns where the text after it starts. A "<" that opens no tag
 // ("a < b") is passed by.
-std::size_t ReadTag(std::string_view html, std::size_t i, THtmlUrls& found) {
+std::size_t ReadTag(std::string_view html, std::size_t i, TUrlSink& sink) {
   if (html.substr(i).starts_with("<!--")) {
     const std::size_t end = html.find("-->", i + 4);
     return end == std::string_view::npos ? html.size() : end + 3;
@@ -106,26 +114,39 @@ std::size_t ReadTag(std::string_view html, std::size_t i, THtmlUrls& found) {
     if (j >= html.size() || html[j] != '=') continue;
     j = SkipSpaces(html, j + 1);
     if (j >= html.size()) break;
-    std::string url = CleanUrl(AttributeValue(html, j));
-    if (base_tag && found.Base.empty() && SameText(attribute, "href")) found.Base = url;
-    found.Urls.push_back(std::move(url));
+    const std::string url = CleanUrl(AttributeValue(html, j));
+    if (base_tag && !sink.HasBase && SameText(attribute, "href")) {
+      sink.Base = url;
+      sink.HasBase = true;
+    }
+    sink.Found(url);
   }
   return html.size();
+}
+
+// Whether html holds "url(" just before position paren, its letters in any
+// case.
+bool OpensCssUrl(std::string_view html, std::size_t paren) {
+  return paren >= 3 && SameText(html.substr(paren - 3, 3), "url");
 }
 
 // The CSS url(...) values of the text, in style sheets and style
 // attributes alike, their quotes taken off. A value runs to the next ")",
 // and the search goes on after it.
-void AddCssUrls(std::string_view html, THtmlUrls& found) {
-  const std::string lower = LowerCase(html);
-  for (std::size_t at = lower.find("url("); at != std::string::npos;) {
-    const std::size_t from = at + 4;
+void AddCssUrls(std::string_view html, TUrlSink& sink) {
+  std::size_t paren = html.find('(');
+  while (paren != std::string_view::npos) {
+    if (!OpensCssUrl(html, paren)) {
+      paren = html.find('(', paren + 1);
+      continue;
+    }
+    const std::size_t from = paren + 1;
     const std::size_t end = std::min(html.find(')', from), html.size());
     std::string url = CleanUrl(html.substr(from, end - from));
     if (url.size() >= 2 && (url.front() == '"' || url.front() == '\'') && url.back() == url.front())
       url = Trim(std::string_view(url).substr(1, url.size() - 2));
-    found.Urls.push_back(std::move(url));
-    at = end < html.size() ? lower.find("url(", end + 1) : std::string::npos;
+    sink.Found(url);
+    paren = end < html.size() ? html.find('(', end + 1) : std::string_view::npos;
   }
 }
 
@@ -150,45 +171,81 @@ std::string WithoutBlanks(std::string_view text) {
   return out;
 }
 
-}  // namespace
-
-THtmlUrls HtmlUrls(std::string_view html) {
-  THtmlUrls found;
-  for (std::size_t i = html.find('<'); i < html.size(); i = html.find('<', i))
-    i = ReadTag(html, i, found);
-  AddCssUrls(html, found);
-  return found;
-}
-
-void THtmlReferences::AddHtml(std::string_view html, std::string_view base) {
-  const THtmlUrls found = HtmlUrls(html);
-  const std::string resolve_against = WithoutBlanks(found.Base.empty() ? base : found.Base);
-  for (const std::string& url : found.Urls) {
-    if (url.empty()) continue;
-    if (StartsWithText(url, "cid:")) {
-      content_ids_.insert(ContentIdKey(PercentDecode(std::string_view(url).substr(4))));
-      continue;
-    }
-    locations_.insert(PercentDecode(url));
-    locations_.insert(PercentDecode(ResolveUri(resolve_against, url)));
+// Calls key for each key a location is known by: with its blanks removed
+// (folding may have put them into the URL) and as it stands (a mailer may
+// have written a name with blanks), each also as resolved against base,
+// escapes decoded.
+template <typename Key>
+void LocationKeys(std::string_view location, std::string_view base_text, Key key) {
+  const std::string base = WithoutBlanks(base_text);
+  for (const std::string& text : {WithoutBlanks(location), Trim(location)}) {
+    if (text.empty()) continue;
+    key(PercentDecode(text));
+    key(PercentDecode(ResolveUri(base, text)));
   }
 }
 
-bool THtmlReferences::RefersToContentId(std::string_view content_id) const {
-  const std::string key = ContentIdKey(content_id);
-  return !key.empty() && content_ids_.contains(key);
+}  // namespace
+
+std::string ForEachHtmlUrl(std::string_view html,
+                           const std::function<void(const std::string& url)>& found) {
+  TUrlSink sink{found, {}, false};
+  for (std::size_t i = html.find('<'); i < html.size(); i = html.find('<', i))
+    i = ReadTag(html, i, sink);
+  AddCssUrls(html, sink);
+  return sink.Base;
 }
 
-bool THtmlReferences::RefersToLocation(std::string_view location,
-                                       std::string_view base_text) const {
-  const std::string base = WithoutBlanks(base_text);
-  const auto refers = [this, &base](std::string_view text) {
-    return !text.empty() && (locations_.contains(PercentDecode(text)) ||
-                             locations_.contains(PercentDecode(ResolveUri(base, text))));
+THtmlUrls HtmlUrls(std::string_view html) {
+  THtmlUrls found;
+  found.Base =
+      ForEachHtmlUrl(html, [&found](const std::string& url) { found.Urls.push_back(url); });
+  return found;
+}
+
+void THtmlReferences::AddReferable(std::string_view content_id, std::string_view location,
+                                   std::string_view base) {
+  const std::string id = ContentIdKey(content_id);
+  if (!id.empty()) content_ids_.try_emplace(id, false);
+  LocationKeys(location, base,
+               [this](std::string key) { locations_.try_emplace(std::move(key), false); });
+}
+
+void THtmlReferences::AddHtml(std::string_view html, std::string_view base) {
+  if (Empty()) return;
+  // The first <base href> counts for every URL of the text, also one before
+  // it; only a location is read against it.
+  const std::string own_base =
+      locations_.empty() ? std::string() : ForEachHtmlUrl(html, [](const std::string&) {});
+  const std::string resolve_against = WithoutBlanks(own_base.empty() ? base : own_base);
+  const auto mark = [](std::unordered_map<std::string, bool>& keys, const std::string& key) {
+    const auto found = keys.find(key);
+    if (found != keys.end()) found->second = true;
   };
-  // Folding may have put blanks into the URL; a mailer may have written a
-  // name with blanks as it stands.
-  return refers(WithoutBlanks(location)) || refers(TrimView(location));
+  ForEachHtmlUrl(html, [&](const std::string& url) {
+    if (url.empty()) return;
+    if (StartsWithText(url, "cid:")) {
+      mark(content_ids_, ContentIdKey(PercentDecode(std::string_view(url).substr(4))));
+      return;
+    }
+    if (locations_.empty()) return;
+    mark(locations_, PercentDecode(url));
+    mark(locations_, PercentDecode(ResolveUri(resolve_against, url)));
+  });
+}
+
+bool THtmlReferences::RefersToContentId(std::string_view content_id) const {
+  const auto found = content_ids_.find(ContentIdKey(content_id));
+  return found != content_ids_.end() && found->second;
+}
+
+bool THtmlReferences::RefersToLocation(std::string_view location, std::string_view base) const {
+  bool named = false;
+  LocationKeys(location, base, [this, &named](const std::string& key) {
+    const auto found = locations_.find(key);
+    named = named || (found != locations_.end() && found->second);
+  });
+  return named;
 }
 
 }  // namespace quendrix

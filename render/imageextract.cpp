@@ -70,17 +70,18 @@ std::string PictureName(const TMimePart& part) {
 }  // namespace
 
 void TRenderState::NoteHtmlReferences(TMimePart& root) {
-  // Most mails have no part an HTML part could refer to: their HTML is not
-  // decoded for nothing.
-  bool referable = false;
-  root.WalkPart([&referable](TMimePart& part, const TWalkContext&) {
-    referable = referable || !TrimView(part.ContentID).empty() ||
-                !HeaderValue(part, "Content-Location").empty();
+  root.WalkPart([this](TMimePart& part, const TWalkContext&) {
+    html_references_.AddReferable(part.ContentID, HeaderValue(part, "Content-Location"),
+                                  HeaderValue(part, "Content-Base"));
   });
-  if (!referable) return;
+  // Most mails have no part an HTML part could refer to: their HTML is not
+  // decoded for nothing. The URLs that name parts are ASCII, so its bytes
+  // are read as sent, in no charset: a conversion would cost the text's
+  // size several times over.
+  if (html_references_.Empty()) return;
   root.WalkPart([this](TMimePart& part, const TWalkContext&) {
     if (!IsHtml(part)) return;
-    part.DecodePart(std::move(picture_bytes_));
+    part.DecodeBytes(std::move(picture_bytes_));
     picture_bytes_ = part.DecodedLines.Release();
     html_references_.AddHtml(picture_bytes_, BaseOf(part));
   });

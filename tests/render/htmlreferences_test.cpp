@@ -45,12 +45,6 @@ TEST(HtmlReferencesTest, UrlsOfTagsAndStyles) {
 // RFC 2392: "cid:" and the Content-ID without its angle brackets, escapes
 // decoded; the local part exact, the domain in any case.
 TEST(HtmlReferencesTest, ContentIds) {
-  THtmlReferences refs;
-  refs.AddHtml(
-      "<img src=\"cid:part1.0601@example.com\"><img src=\"CID:foo4%25foo1%40bar.net\">"
-      "<img src=\"cid:image001.png@01D5A3B2.C4E5F6A0\"><img src=\"cid:ii_lq2x3y\">"
-      "<img src=\"cid:\"><p style=\"background:url(cid:bg@X)\">",
-      "");
   const struct {
     const char* content_id;
     bool referred;
@@ -71,6 +65,13 @@ TEST(HtmlReferencesTest, ContentIds) {
       {"<>", false},
       {"   ", false},
   };
+  THtmlReferences refs;
+  for (const auto& c : cases) refs.AddReferable(c.content_id, "", "");
+  refs.AddHtml(
+      "<img src=\"cid:part1.0601@example.com\"><img src=\"CID:foo4%25foo1%40bar.net\">"
+      "<img src=\"cid:image001.png@01D5A3B2.C4E5F6A0\"><img src=\"cid:ii_lq2x3y\">"
+      "<img src=\"cid:\"><p style=\"background:url(cid:bg@X)\">",
+      "");
   for (const auto& c : cases)
     EXPECT_EQ(refs.RefersToContentId(c.content_id), c.referred) << c.content_id;
 }
@@ -78,13 +79,6 @@ TEST(HtmlReferencesTest, ContentIds) {
 // RFC 2557: a Content-Location is referred to by its own text or by a
 // relative URL resolved against the HTML's base.
 TEST(HtmlReferencesTest, ContentLocations) {
-  THtmlReferences refs;
-  refs.AddHtml(
-      "<img src=\"page_files/image001.gif\"><img src=\"http://x.org/logo.gif\">"
-      "<img src=\"a%20b.png\"><img src=\"../up.gif\"><img src=\"cid:c@d\">",
-      "file:///C:/D1A1/page.htm");
-  refs.AddHtml("<base href=\"http://y.org/dir/\"><img src=\"pic.jpg\">", "http://ignored/");
-  refs.AddHtml("<img src=\"plain.gif\">", "");
   const struct {
     const char* location;
     const char* base;
@@ -108,8 +102,23 @@ TEST(HtmlReferencesTest, ContentLocations) {
       {"", "", false},
       {"  ", "http://y.org/dir/", false},
   };
+  THtmlReferences refs;
+  for (const auto& c : cases) refs.AddReferable("", c.location, c.base);
+  refs.AddHtml(
+      "<img src=\"page_files/image001.gif\"><img src=\"http://x.org/logo.gif\">"
+      "<img src=\"a%20b.png\"><img src=\"../up.gif\"><img src=\"cid:c@d\">",
+      "file:///C:/D1A1/page.htm");
+  // The first <base href> counts for the URLs before it too.
+  refs.AddHtml("<img src=\"pic.jpg\"><base href=\"http://y.org/dir/\">", "http://ignored/");
+  refs.AddHtml("<img src=\"plain.gif\">", "");
   for (const auto& c : cases)
     EXPECT_EQ(refs.RefersToLocation(c.location, c.base), c.referred) << c.location;
+  // Only what was noted is known.
+  EXPECT_FALSE(refs.RefersToLocation("http://x.org/other.gif", ""));
+  THtmlReferences none;
+  EXPECT_TRUE(none.Empty());
+  none.AddHtml("<img src=\"cid:a@b\">", "");
+  EXPECT_FALSE(none.RefersToContentId("<a@b>"));
 }
 
 // Nothing in a long or broken text makes the scan go back over it.
