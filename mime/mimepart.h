@@ -437,10 +437,15 @@ std::string NormalizeHeader(const TLineList& value, int& index);
 // that holds line breaks is folded already and adds its lines as they stand.
 void AppendFoldedHeader(std::string_view header, int max_line_length, TLineList& out);
 
+// The longest line quoted-printable may write (RFC 2045 section 6.7).
+inline constexpr int kMaxQuotedPrintableLine = 76;
+
 // Appends one quoted-printable encoded line to out as soft lines of at most
-// max_line_length (RFC 2045 section 6.7): each piece but the last ends with
-// "=", cut before the last "=" within the limit (escapes stay whole) or
-// before the last blank. An empty line adds one empty line.
+// max_line_length characters, and never more than 76, the soft break
+// included (RFC 2045 section 6.7): each piece but the last ends with "=",
+// cut before the last "=" that fits (escapes stay whole) or before the last
+// blank. An empty line adds one empty line.
+//   AppendSoftLines(80 x "a", 78) adds 75 x "a" + "=", then "aaaaa"
 void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out);
 
 // The value of parameter name ("filename", "name") of a header line in the

@@ -122,15 +122,17 @@ std::string DecodeUULines(const TLineList& lines) {
 }
 
 void AppendSoftLines(std::string_view line, int max_line_length, TLineList& out) {
-  // Below four a piece could not hold an escape and its soft break.
-  const int limit = std::max(max_line_length, 4);
+  // RFC 2045 section 6.7 allows 76 characters a line, the soft break's "="
+  // included, whatever the header lines may take; below four a piece could
+  // not hold an escape and its soft break.
+  const int limit = std::clamp(max_line_length, 4, kMaxQuotedPrintableLine);
   std::string_view rest = line;
   do {
-    if (static_cast<long long>(rest.size()) < limit) {
+    if (static_cast<long long>(rest.size()) <= limit) {
       out.Add(std::string(rest));
       return;
     }
-    const std::size_t cut = SoftCut(rest, limit);
+    const std::size_t cut = SoftCut(rest, limit - 1);
     std::string piece(rest.substr(0, cut));
     rest.remove_prefix(cut);
     if (!rest.empty()) piece += '=';

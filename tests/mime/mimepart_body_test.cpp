@@ -306,7 +306,7 @@ TEST(MimePartBody, SoftLinesAtEveryBreakPosition) {
       std::string joined;
       for (int i = 0; i < out.Count(); ++i) {
         const std::string piece(out[i]);
-        ASSERT_LE(piece.size(), 79u) << at;
+        ASSERT_LE(piece.size(), 76u) << at;
         const bool last = i + 1 == out.Count();
         ASSERT_EQ(!last, !piece.empty() && piece.back() == '=') << at;
         const std::string content = last ? piece : piece.substr(0, piece.size() - 1);
@@ -363,10 +363,11 @@ TEST(MimePartBody, SoftLinesTable) {
     Lines pieces;
   } cases[] = {
       {"", 78, {""}},
-      {std::string(77, 'a'), 78, {std::string(77, 'a')}},
-      {std::string(78, 'a'), 78, {std::string(78, 'a')}},
-      {std::string(80, 'a'), 78, {std::string(78, 'a') + "=", "aa"}},
-      {"abc def=E9ghi", 8, {"abc def=", "=E9ghi"}},
+      {std::string(76, 'a'), 78, {std::string(76, 'a')}},
+      {std::string(77, 'a'), 78, {std::string(75, 'a') + "=", "aa"}},
+      {std::string(80, 'a'), 78, {std::string(75, 'a') + "=", "aaaaa"}},
+      {std::string(74, 'a') + "=E9", 78, {std::string(74, 'a') + "=", "=E9"}},
+      {"abc def=E9ghi", 9, {"abc def=", "=E9ghi"}},
       {"abc defghi", 8, {"abc=", " defghi"}},
       {"=E9=E9=E9", 4, {"=E9=", "=E9=", "=E9"}},
   };
