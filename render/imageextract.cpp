@@ -12,11 +12,12 @@ namespace quendrix {
 
 namespace {
 
-// What the UU scan passes by: an attachment, or an inline part without a
-// Content-ID. It searches the text of every other text/plain part.
+// What the UU scan passes by: an attachment, or a part of a disposition no
+// reader knows, which readers take for one (RFC 2183 section 2.8). An inline
+// text is the mail's own text, as mailers label their bodies (mutt does), so
+// its pictures are searched for as in a text without a disposition.
 bool PassedByUUScan(const TMimePart& part) {
-  if (SameText(part.Disposition, "attachment")) return true;
-  return SameText(part.Disposition, "inline") && TrimView(part.ContentID).empty();
+  return !part.Disposition.empty() && !SameText(part.Disposition, "inline");
 }
 
 // The value of the part's first header field of this name, trimmed; empty

@@ -92,8 +92,7 @@ def is_candidate(part, named):
 
 def is_uu_scanned(part):
     disposition = (part.get_content_disposition() or "").lower()
-    cid = (part.get("Content-ID") or "").strip()
-    return not (disposition == "attachment" or (disposition == "inline" and not cid))
+    return disposition in ("", "inline")
 
 
 def python_pictures(message):

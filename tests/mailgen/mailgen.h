@@ -47,8 +47,8 @@ struct TEntity {
   // Signed or encrypted content, or inside it: the render must not change
   // a byte of it.
   bool Protected = false;
-  // What the UU scan passes by: "attachment", or "inline" without
-  // Content-ID.
+  // What the UU scan passes by: "attachment" (or a disposition no reader
+  // knows).
   bool PassedByUUScan = false;
   // Lines [first, last) of UU blocks of pictures inside plain text, which
   // DelUUEncode removes.

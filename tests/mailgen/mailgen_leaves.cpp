@@ -211,7 +211,7 @@ void TBuilder::PlainText(int e, TFields extra, bool top, bool allow_uu) {
     content.push_back("Content-Disposition: attachment; filename=\"notes" + std::to_string(Next()) +
                       ".txt\"");
   At(e).Kind = TEntity::kPlainText;
-  At(e).PassedByUUScan = disposition >= 8;
+  At(e).PassedByUUScan = disposition == 9;
   TLines lines = TextLines(c_, charset);
   std::vector<std::pair<int, int>> blocks;
   const bool raw = cte.Cte != TCte::kQuotedPrintable && cte.Cte != TCte::kBase64;
@@ -393,8 +393,7 @@ void TBuilder::Picture(int e, TFields extra, bool top, bool in_related) {
   TLines body;
   PictureData(plan, body);
   At(e).Kind = TEntity::kPicture;
-  At(e).PassedByUUScan = SameLower(disposition, "attachment") ||
-                         (SameLower(disposition, "inline") && plan.ContentId.empty());
+  At(e).PassedByUUScan = !disposition.empty() && !SameLower(disposition, "inline");
   At(e).Label = plan.Label;
   AddContentFields(c_, extra, content, top);
   WriteHeader(e, extra, top);

@@ -168,15 +168,30 @@ TEST_F(RenderStateTest, GbkSaveFailedText) {
   EXPECT_EQ(std::string(SaveFailedText), "\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\x21");
 }
 
-TEST_F(RenderStateTest, InlineTextIsAnAttachmentCandidateNotScannedForUU) {
-  auto part = Part(
-      "Content-Type: text/plain\nContent-Disposition: inline\n\n"
-      "begin 644 a.gif\n#86)C\n`\nend\n");
-  TRenderState state(settings_);
-  state.ExtractImages(*part, kAlone);
-  EXPECT_FALSE(state.ImagesFound);
-  EXPECT_EQ(part->PartBody.Count(), 4);
-  EXPECT_TRUE(host_.Calls.empty());
+// An inline text is the mail's body, as mutt labels it: its UU pictures are
+// shown as in a text without a disposition. An attached text, and one of a
+// disposition no reader knows, is a file of its own and is not searched.
+TEST_F(RenderStateTest, InlineTextIsScannedForUUAndAttachedTextIsNot) {
+  const struct {
+    const char* disposition;
+    bool scanned;
+  } cases[] = {
+      {"", true},
+      {"Content-Disposition: inline\n", true},
+      {"Content-Disposition: INLINE; filename=notes.txt\n", true},
+      {"Content-Disposition: attachment; filename=notes.txt\n", false},
+      {"Content-Disposition: x-unknown\n", false},
+  };
+  for (const auto& c : cases) {
+    auto part = Part(std::string("Content-Type: text/plain\n") + c.disposition +
+                     "\nbegin 644 a.gif\n#86)C\n`\nend\n");
+    TRenderState state(settings_);
+    state.ExtractImages(*part, kAlone);
+    EXPECT_EQ(state.ImagesFound, c.scanned) << c.disposition;
+    if (c.scanned) {
+      EXPECT_EQ(Picture("a.gif"), "abc") << c.disposition;
+    }
+  }
 }
 
 TEST_F(RenderStateTest, OctetStreamWithPictureNameIsAPicture) {
