@@ -221,7 +221,7 @@ written (the line says why). A mail of an archive is named ARCHIVE#N.
 
 Exit status, the worst outcome of the run:
   1  the plug-in could not be loaded, or refused to load
-  2  bad usage (nothing was done)
+  2  bad usage, or a picture folder that cannot be used (nothing was done)
   3  at least one mail failed
   2  a MAIL could not be read, or is no mail (the others are still done)
   0  every mail rendered or unchanged
