@@ -18,24 +18,14 @@ std::string RandomBytes(std::size_t size, std::uint64_t seed) {
   return bytes;
 }
 
-void AppendBase64Lines(std::string& mail, std::string_view bytes) {
+void AppendBase64Lines(std::string& mail, std::string_view bytes, std::string_view line_end) {
   for (std::size_t at = 0; at < bytes.size(); at += 54) {
     mail += EncodeBase64(bytes.substr(at, 54));
-    mail += "\r\n";
+    mail += line_end;
   }
 }
 
-namespace {
-
-// prefix + number; also avoids GCC 12's false -Wrestrict on "p" + to_string.
-std::string Numbered(const char* prefix, long long number) {
-  std::string text = prefix;
-  text += std::to_string(number);
-  return text;
-}
-
-// UU lines of 45 bytes each (61 characters), as uuencode writes them.
-void AppendUULines(std::string& mail, std::string_view bytes) {
+void AppendUULines(std::string& mail, std::string_view bytes, std::string_view line_end) {
   for (std::size_t at = 0; at < bytes.size(); at += 45) {
     const std::string_view chunk = bytes.substr(at, 45);
     std::string line(1, static_cast<char>(32 + chunk.size()));
@@ -50,9 +40,21 @@ void AppendUULines(std::string& mail, std::string_view bytes) {
       for (unsigned x : v) line += static_cast<char>(x == 0 ? '`' : 32 + x);
     }
     mail += line;
-    mail += "\r\n";
+    mail += line_end;
   }
-  mail += "`\r\nend\r\n";
+  mail += "`";
+  mail += line_end;
+  mail += "end";
+  mail += line_end;
+}
+
+namespace {
+
+// prefix + number; also avoids GCC 12's false -Wrestrict on "p" + to_string.
+std::string Numbered(const char* prefix, long long number) {
+  std::string text = prefix;
+  text += std::to_string(number);
+  return text;
 }
 
 std::string Header(std::string_view type) {

@@ -11,8 +11,13 @@ namespace quendrix::bench {
 
 // size pseudo-random bytes, the same for the same seed on every machine.
 std::string RandomBytes(std::size_t size, std::uint64_t seed);
-// Appends bytes in Base64, 54 bytes (72 characters) a line, each ended by CR LF.
-void AppendBase64Lines(std::string& mail, std::string_view bytes);
+// Appends bytes in Base64, 54 bytes (72 characters) a line, each ended by
+// line_end.
+void AppendBase64Lines(std::string& mail, std::string_view bytes,
+                       std::string_view line_end = "\r\n");
+// Appends bytes UU-encoded, 45 bytes (61 characters) a line as uuencode
+// writes them, and the closing "`" and "end" lines, each ended by line_end.
+void AppendUULines(std::string& mail, std::string_view bytes, std::string_view line_end = "\r\n");
 
 // The mail of a workload, its size multiplied by scale (2 doubles it, to
 // check linear cost); empty for an unknown workload. Workloads:
