@@ -46,11 +46,16 @@ TXFaceGuard::TXFaceGuard(THeaderList& headers) {
   // append rather than "..." + text: GCC 12 for i686 warns of a false overlap there.
   stem_ = std::string("X-Face:").append(TimeStamp());
   tail_ = first;
-  std::random_device seed;
-  const int start = std::uniform_int_distribution<int>(0, kTagRange - 1)(seed);
+  // Seeded only for a mail that has X-Face lines: opening the system's
+  // random source cost more than the whole render of a plain mail.
+  int start = -1;
   int used = 0;
   for (int i = 0; i < headers.Count() && used < kTagRange; ++i) {
     if (!StartsWithText(headers[i], "X-FACE")) continue;
+    if (start < 0) {
+      std::random_device seed;
+      start = std::uniform_int_distribution<int>(0, kTagRange - 1)(seed);
+    }
     const std::string tag = Tag((start + used++) % kTagRange);
     lines_.emplace(tag, RestoredLine(headers[i]));
     headers.Set(i, stem_ + tag + tail_);
