@@ -33,9 +33,15 @@ std::string_view LineEndOf(std::string_view text) {
 std::string ConvertLineEnds(std::string_view text, std::string_view line_end) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
+  // One search for the LF that ends a line and one for a CR before it, not
+  // a look at every byte: a mailbox's worth of mails goes through here.
   std::size_t start = 0;
-  for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
-       at = text.find_first_of("\r\n", start)) {
+  while (start < text.size()) {
+    std::size_t at = text.find('\n', start);
+    if (at == std::string_view::npos) at = text.size();
+    const std::size_t cr = text.substr(0, at).find('\r', start);
+    if (cr != std::string_view::npos) at = cr;
+    if (at == text.size()) break;
     out.append(text, start, at - start);
     out.append(line_end);
     start = at + LineEndAt(text, at);
