@@ -20,6 +20,9 @@ inline constexpr int kExitFailed = 3;
 int Worse(int a, int b);
 
 int RunRender(const HostOptions& options, const PlugInSession& plugin);
+// A render's worker (--worker): renders the mails the host hands it on
+// standard input, one at a time, and answers on standard output.
+int RunWorker(const HostOptions& options, const PlugInSession& plugin);
 int RunInfo(const PlugInSession& plugin, bool debug);
 // The host's version and the plug-in's (module: where it was loaded from).
 int RunVersion(const PlugInSession& plugin, const std::string& module);

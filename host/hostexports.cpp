@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "codec/mimeinln.h"
+#include "host/errorlines.h"
 #include "host/hoststate.h"
 
 using quendrix::BkCommandCallback;
@@ -23,7 +24,7 @@ namespace {
 // With --trace-calls every call of the plug-in into the host is a line on
 // standard error: "call: BKA_GetSource".
 void Trace(const char* name) {
-  if (Host().trace_calls) std::fprintf(stderr, "call: %s\n", name);
+  if (Host().trace_calls) quendrix::host::WriteErrorLine(std::string("call: ") + name);
 }
 }  // namespace
 
@@ -38,8 +39,7 @@ void Trace(const char* name) {
 // on standard error.
 BKA_EXPORT void QUENDRIX_STDCALL QUENDRIX_Diagnostic(const char* text) {
   if (!Host().debug) return;
-  std::fprintf(stderr, "debug: %s\n", text != nullptr ? text : "");
-  std::fflush(stderr);
+  quendrix::host::WriteErrorLine(std::string("debug: ") + (text != nullptr ? text : ""));
 }
 
 BKA_EXPORT const char* QUENDRIX_STDCALL BKA_GetVersion() {

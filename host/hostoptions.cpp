@@ -17,6 +17,9 @@ const std::map<std::string, ValueOption>& ValueOptions() {
       {"--plugin", &HostOptions::plugin},
       {"--host-version", &HostOptions::host_version},
       {"--charset", &HostOptions::charset},
+      {"--jobs", &HostOptions::jobs},
+      {"--timeout", &HostOptions::timeout},
+      {"--shard", &HostOptions::shard},
   };
   return options;
 }
@@ -28,12 +31,47 @@ bool SetFlag(const std::string& arg, HostOptions& options) {
   if (arg == "--trace-calls") return options.trace_calls = true;
   if (arg == "-q" || arg == "--quiet") return options.quiet = true;
   if (arg == "--debug") return options.debug = true;
+  if (arg == "--worker") return options.worker = true;
   return false;
 }
 
-// The short forms of value options: "-o FILE", "-oFILE".
+// The short forms of value options: "-o FILE", "-oFILE", "-j 4", "-j4".
 const char* LongFormOf(const std::string& arg) {
-  return arg.rfind("-o", 0) == 0 ? "--out" : nullptr;
+  if (arg.rfind("-o", 0) == 0) return "--out";
+  if (arg.rfind("-j", 0) == 0) return "--jobs";
+  return nullptr;
+}
+
+// A whole decimal number of at most six digits.
+bool ParseCount(const std::string& text, unsigned& number) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  number = static_cast<unsigned>(std::stoul(text));
+  return true;
+}
+
+// -j, --timeout and --shard as numbers; false with the error.
+bool CheckNumbers(HostOptions& options, std::string& error) {
+  if (options.jobs && !ParseCount(*options.jobs, options.workers)) {
+    error = "-j/--jobs needs a number of worker processes (0: one per processor), not '" +
+            *options.jobs + "'";
+    return false;
+  }
+  if (options.timeout && !ParseCount(*options.timeout, options.timeout_seconds)) {
+    error = "--timeout needs a number of seconds (0: no limit), not '" + *options.timeout + "'";
+    return false;
+  }
+  if (!options.shard) return true;
+  const std::size_t slash = options.shard->find('/');
+  if (slash == std::string::npos ||
+      !ParseCount(options.shard->substr(0, slash), options.shard_number) ||
+      !ParseCount(options.shard->substr(slash + 1), options.shard_count) ||
+      options.shard_number < 1 || options.shard_number > options.shard_count) {
+    error = "--shard needs K/N, the K-th of N shards (1 <= K <= N, such as 2/4), not '" +
+            *options.shard + "'";
+    return false;
+  }
+  return true;
 }
 
 bool SetCommand(const std::string& word, HostOptions& options, std::string& error) {
@@ -131,7 +169,30 @@ bool ParseCommandLine(const std::vector<std::string>& args, HostOptions& options
     error = "no command given (render, info or setup)";
     return false;
   }
-  return true;
+  return CheckNumbers(options, error);
+}
+
+std::vector<std::string> WorkerArguments(const HostOptions& options,
+                                         const std::string& temp_folder) {
+  std::vector<std::string> args = {"--worker", "--temp", temp_folder};
+  const std::pair<const char*, const std::optional<std::string>*> values[] = {
+      {"--plugin", &options.plugin},
+      {"--host-version", &options.host_version},
+      {"--charset", &options.charset}};
+  for (const auto& [name, value] : values) {
+    if (*value) args.insert(args.end(), {name, **value});
+  }
+  const std::pair<const char*, bool> flags[] = {{"--same-folder", options.same_folder},
+                                                {"--menu", options.menu},
+                                                {"--trace-calls", options.trace_calls},
+                                                {"--close-messages", options.close_messages},
+                                                {"--quiet", options.quiet},
+                                                {"--debug", options.debug}};
+  for (const auto& [name, on] : flags) {
+    if (on) args.emplace_back(name);
+  }
+  args.emplace_back("render");
+  return args;
 }
 
 std::string HelpText(const HelpDefaults& defaults) {
@@ -178,7 +239,19 @@ Options (a value may also follow '=': --out=FILE, or a short option: -oFILE):
   --plugin PATH        The plug-in to load. Default: the one beside the host,
                        )" +
          defaults.plugin + R"(
-  -q, --quiet          Status lines only for the mails that failed.
+  -q, --quiet          Status lines only for the mails that failed; no
+                       progress line, no summary.
+  -j, --jobs N         Renders in N worker processes at once (default 1; 0:
+                       one per processor). The outputs, their names and the
+                       status lines are the same as with one, in the order
+                       of the input.
+  --timeout SECONDS    A mail that takes longer in its worker is stopped and
+                       reported failed; the run goes on (default 300; 0: no
+                       limit).
+  --shard K/N          Renders the K-th mail of the run and every N-th one
+                       after it, to share a run among N machines: the shards'
+                       outputs joined hold the whole run's, under the same
+                       names.
   --debug              Also print why the plug-in failed where it shows only
                        a fixed message ("debug: rendering a mail: cannot
                        write the picture file ..."); info also shows which
@@ -218,6 +291,12 @@ Standard error gets a line for each mail: "rendered: MAIL", "unchanged:
 MAIL" (no pictures, or rendered before), or "failed: MAIL" when the plug-in
 reported an error ("message: TEXT") or the mail's output could not be
 written (the line says why). A mail of an archive is named ARCHIVE#N.
+A run of several mails ends with a summary ("20,000 mails: 1,234 rendered,
+18,700 unchanged, 66 failed, 0 skipped in 41 s"); on a terminal a progress
+line shows how far it is. Several mails, an archive, -j or --timeout: the
+mails are rendered in worker processes, each with the plug-in loaded, so
+that a mail that crashes or hangs the plug-in fails alone and is written
+as it was. Archives and folders are read and written a mail at a time.
 
 Exit status, the worst outcome of the run:
   1  the plug-in could not be loaded, or refused to load

@@ -18,13 +18,28 @@ struct HostOptions {
   std::optional<std::string> plugin;
   std::optional<std::string> host_version;
   std::optional<std::string> charset;
+  std::optional<std::string> jobs;     // -j: the number of worker processes, 0 one per processor
+  std::optional<std::string> timeout;  // seconds a mail may take in its worker, 0 no limit
+  std::optional<std::string> shard;    // K/N: every N-th mail from the K-th on
   bool same_folder = false;
   bool menu = false;
   bool trace_calls = false;
   bool debug = false;  // the plug-in's reasons for its failures; info: what it wrote, its commands
   bool close_messages = false;  // test mode: message boxes close themselves
   bool quiet = false;           // status lines only for failures
+  bool worker = false;          // a render's worker, started by the host itself
+
+  // What jobs, timeout and shard say, once ParseCommandLine has checked them.
+  unsigned workers = 1;
+  unsigned timeout_seconds = 300;
+  unsigned shard_number = 1;
+  unsigned shard_count = 1;
 };
+
+// The arguments that start a worker of this render: the options that
+// change how a mail is rendered, with the temporary folder made absolute.
+std::vector<std::string> WorkerArguments(const HostOptions& options,
+                                         const std::string& temp_folder);
 
 // Parses argv[1..]. Options may stand anywhere; "--" ends them; a value
 // follows its option as the next argument or after '=' ("--out=FILE"), a

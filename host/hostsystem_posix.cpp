@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/commands.h"
+#include "host/errorlines.h"
 #include "host/hoststate.h"
 #include "host/hostsystem.h"
 #include "platform/platform.h"
@@ -209,8 +210,7 @@ void StopPressingOk() {}
 extern "C" __attribute__((visibility("default"))) void QUENDRIX_MessageBox(const char* ansi_text) {
   const std::string text = ansi_text != nullptr ? ansi_text : "";
   quendrix::host::Host().messages.push_back(text);
-  std::fprintf(stderr, "message: %s\n", quendrix::platform::MessageTextToUtf8(text).c_str());
-  std::fflush(stderr);
+  quendrix::host::WriteErrorLine("message: " + quendrix::platform::MessageTextToUtf8(text));
 }
 
 extern "C" __attribute__((visibility("default"))) void QUENDRIX_FileError(const char* path,

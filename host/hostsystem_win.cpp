@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/commands.h"
+#include "host/errorlines.h"
 #include "host/hoststate.h"
 #include "host/hostsystem.h"
 #include "platform/dialog.h"
@@ -198,8 +199,7 @@ void CALLBACK ReportMessageBox(HWND window, UINT, UINT_PTR timer, DWORD) {
   std::string text;
   if (!ReadMessageBoxText(window, text)) return;
   Host().messages.push_back(text);
-  std::fprintf(stderr, "message: %s\n", platform::MessageTextToUtf8(text).c_str());
-  std::fflush(stderr);
+  WriteErrorLine("message: " + platform::MessageTextToUtf8(text));
   if (close_message_boxes) PostMessageA(window, WM_COMMAND, IDOK, 0);
 }
 
@@ -251,8 +251,7 @@ void StopPressingOk() {
 extern "C" __declspec(dllexport) void WINAPI QUENDRIX_MessageBox(const char* ansi_text) {
   const std::string text = ansi_text != nullptr ? ansi_text : "";
   quendrix::host::Host().messages.push_back(text);
-  std::fprintf(stderr, "message: %s\n", quendrix::platform::MessageTextToUtf8(text).c_str());
-  std::fflush(stderr);
+  quendrix::host::WriteErrorLine("message: " + quendrix::platform::MessageTextToUtf8(text));
 }
 
 extern "C" __declspec(dllexport) void WINAPI

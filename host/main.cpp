@@ -8,6 +8,7 @@
 
 #include "codec/velchar.h"
 #include "host/commands.h"
+#include "host/errorlines.h"
 #include "host/hoststate.h"
 #include "host/hostsystem.h"
 #include "host/outputfile.h"
@@ -58,9 +59,7 @@ void ClearProgressLine() {
 }
 
 void Complain(const std::string& text) {
-  ClearProgressLine();
-  std::fprintf(stderr, "quendrix-host: %s\n", text.c_str());
-  std::fflush(stderr);
+  WriteErrorLine("quendrix-host: " + text);
 }
 
 void Notify(const std::string& text) {
@@ -160,7 +159,12 @@ void SetUpHost(const HostOptions& options) {
 
 int Run(const HostOptions& options) {
   std::string temp;
-  if (options.command == HostCommand::HC_RENDER && !PrepareTempFolder(options, temp)) {
+  // A worker's folder is the host's, made and proved already; what it would
+  // say while it starts (traced calls), the host has said itself.
+  if (options.worker && options.temp) {
+    temp = *options.temp;
+    SendErrorLinesTo([](std::string_view) {});
+  } else if (options.command == HostCommand::HC_RENDER && !PrepareTempFolder(options, temp)) {
     return kExitBadInput;
   }
   Host().temp_folder = temp;
@@ -179,7 +183,7 @@ int Run(const HostOptions& options) {
   }
   switch (options.command) {
     case HostCommand::HC_RENDER:
-      return RunRender(options, plugin);
+      return options.worker ? RunWorker(options, plugin) : RunRender(options, plugin);
     case HostCommand::HC_INFO:
       return RunInfo(plugin, options.debug);
     case HostCommand::HC_VERSION:
@@ -195,7 +199,8 @@ int Run(const HostOptions& options) {
 // A render without any MAIL reads standard input, unless a person would
 // have to type the mail.
 bool ChooseMails(HostOptions& options, std::string& error) {
-  if (options.command != HostCommand::HC_RENDER || !options.mails.empty()) return true;
+  if (options.command != HostCommand::HC_RENDER || !options.mails.empty() || options.worker)
+    return true;
   if (StandardInputIsTerminal()) {
     error = "render needs at least one MAIL, or a mail on standard input";
     return false;

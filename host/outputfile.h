@@ -2,6 +2,7 @@
 // an output folder) without ever replacing what it does not own.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,28 @@ namespace quendrix::host {
 //  - a folder: refused.
 // False with the reason: the system's words, or what stands in the way.
 bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason);
+
+// An output written in pieces as they come, by the same rules: into the
+// hidden file beside a regular file, which takes its place only when the
+// stream is finished; straight into a device, FIFO or socket. Destroyed
+// unfinished (a failure, an interrupt), it leaves the old file as it was.
+class OutputStream {
+ public:
+  OutputStream();
+  ~OutputStream();
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  // Each false with the reason, as WriteOutputFile gives it.
+  bool Open(const std::string& path, std::string& reason);
+  bool Write(std::string_view bytes, std::string& reason);
+  bool Finish(std::string& reason);
+
+  struct State;  // each system's own
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 // A file of the host's own in folder that nobody else has: made, then
 // removed again. False with the system's reason when it cannot be made.

@@ -83,6 +83,13 @@ class HiddenFile {
     return false;
   }
 
+  // A piece of a file written as it comes; Write the last (or only) one.
+  bool Append(std::string_view bytes, std::string& reason) {
+    if (platform::WriteAll(fd_, bytes)) return true;
+    reason = ErrorText(errno);
+    return false;
+  }
+
   bool Write(std::string_view bytes, std::string& reason) {
     bool ok = platform::WriteAll(fd_, bytes) && fsync(fd_) == 0;
     if (!ok) reason = ErrorText(errno);
@@ -253,6 +260,67 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
   HiddenFile hidden;
   return hidden.Make(target, reason) && hidden.Write(bytes, reason) &&
          hidden.RenameOver(target, reason);
+}
+
+struct OutputStream::State {
+  OutputKind kind = OutputKind::OK_FILE;
+  std::string target;
+  HiddenFile hidden;
+  int fd = -1;  // a device, FIFO or socket written straight into
+  ~State() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+OutputStream::OutputStream() = default;
+OutputStream::~OutputStream() = default;
+
+bool OutputStream::Open(const std::string& path, std::string& reason) {
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  s.target = path;
+  if (!ClassifyOutput(s.target, s.kind, reason)) return false;
+  switch (s.kind) {
+    case OutputKind::OK_FOLDER:
+      reason = ErrorText(EISDIR);
+      return false;
+    case OutputKind::OK_BLOCK_DEVICE:
+      reason = "it is a block device (a disk), which is never written";
+      return false;
+    case OutputKind::OK_STREAM:
+      s.fd = open(s.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (s.fd < 0 && errno == ENXIO) s.fd = ConnectSocket(s.target);
+      if (s.fd < 0) reason = ErrorText(errno);
+      return s.fd >= 0;
+    case OutputKind::OK_STANDARD_OUTPUT:
+      std::fflush(stdout);
+      return true;
+    case OutputKind::OK_FILE:
+      break;
+  }
+  return s.hidden.Make(s.target, reason);
+}
+
+bool OutputStream::Write(std::string_view bytes, std::string& reason) {
+  State& s = *state_;
+  if (s.kind == OutputKind::OK_FILE) return s.hidden.Append(bytes, reason);
+  if (platform::WriteAll(s.kind == OutputKind::OK_STREAM ? s.fd : STDOUT_FILENO, bytes))
+    return true;
+  reason = ErrorText(errno);
+  return false;
+}
+
+bool OutputStream::Finish(std::string& reason) {
+  State& s = *state_;
+  if (s.kind == OutputKind::OK_FILE)
+    return s.hidden.Write("", reason) && s.hidden.RenameOver(s.target, reason);
+  if (s.fd >= 0 && close(s.fd) != 0) {
+    s.fd = -1;
+    reason = ErrorText(errno);
+    return false;
+  }
+  s.fd = -1;
+  return true;
 }
 
 bool ProbeFolder(const std::string& folder, std::string& reason) {

@@ -88,6 +88,11 @@ class HiddenFile {
     return Fail(reason);
   }
 
+  // A piece of a file written as it comes; Write the last (or only) one.
+  bool Append(std::string_view bytes, std::string& reason) {
+    return WriteHandle(file_, bytes) || Fail(reason);
+  }
+
   bool Write(std::string_view bytes, std::string& reason) {
     const bool ok = WriteHandle(file_, bytes) && FlushFileBuffers(file_) != 0;
     if (!ok) Fail(reason);
@@ -174,6 +179,55 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
   HiddenFile hidden;
   return hidden.Make(target, reason) && hidden.Write(bytes, reason) &&
          hidden.RenameOver(target, reason);
+}
+
+struct OutputStream::State {
+  std::string target;
+  HiddenFile hidden;
+  HANDLE device = INVALID_HANDLE_VALUE;  // NUL, CON, a pipe: written straight into
+  ~State() {
+    if (device != INVALID_HANDLE_VALUE) CloseHandle(device);
+  }
+};
+
+OutputStream::OutputStream() = default;
+OutputStream::~OutputStream() = default;
+
+bool OutputStream::Open(const std::string& path, std::string& reason) {
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    reason = "it is a folder";
+    return false;
+  }
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    const DWORD type = GetFileType(file);
+    if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+      s.device = file;
+      return true;
+    }
+    CloseHandle(file);
+  }
+  s.target = FinalPath(path);
+  return s.hidden.Make(s.target, reason);
+}
+
+bool OutputStream::Write(std::string_view bytes, std::string& reason) {
+  State& s = *state_;
+  if (s.device == INVALID_HANDLE_VALUE) return s.hidden.Append(bytes, reason);
+  return WriteHandle(s.device, bytes) || Fail(reason);
+}
+
+bool OutputStream::Finish(std::string& reason) {
+  State& s = *state_;
+  if (s.device == INVALID_HANDLE_VALUE)
+    return s.hidden.Write("", reason) && s.hidden.RenameOver(s.target, reason);
+  CloseHandle(s.device);
+  s.device = INVALID_HANDLE_VALUE;
+  return true;
 }
 
 bool ProbeFolder(const std::string& folder, std::string& reason) {

@@ -4,8 +4,8 @@
 _quendrix_host() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD - 1]}
-  local options="-o --out --preview --temp --plugin -q --quiet --debug --help --version
-    --host-version --charset --same-folder --menu --trace-calls --close-messages"
+  local options="-o --out --preview --temp --plugin -q --quiet -j --jobs --timeout --shard --debug
+    --help --version --host-version --charset --same-folder --menu --trace-calls --close-messages"
   case $previous in
     -o | --out | --preview | --plugin)
       COMPREPLY=($(compgen -f -- "$current"))
@@ -15,7 +15,7 @@ _quendrix_host() {
       COMPREPLY=($(compgen -d -- "$current"))
       return
       ;;
-    --host-version | --charset)
+    --host-version | --charset | -j | --jobs | --timeout | --shard)
       COMPREPLY=()
       return
       ;;
@@ -28,7 +28,8 @@ _quendrix_host() {
   local i command=""
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      -o | --out | --preview | --temp | --plugin | --host-version | --charset) ((i++)) ;;
+      -o | --out | --preview | --temp | --plugin | --host-version | --charset | -j | --jobs | \
+        --timeout | --shard) ((i++)) ;;
       -*) ;;
       *)
         command=${COMP_WORDS[i]}

@@ -6,11 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "host/batchrun.h"
+#include "host/childprocess.h"
 #include "host/commands.h"
+#include "host/errorlines.h"
 #include "host/hoststate.h"
 #include "host/hostsystem.h"
+#include "host/mailcheck.h"
 #include "host/mailshape.h"
 #include "host/mbox.h"
+#include "host/mboxwriter.h"
+#include "host/openmail.h"
 #include "host/outputfile.h"
 #include "host/outputplaces.h"
 #include "host/preview.h"
@@ -20,15 +26,7 @@ namespace quendrix::host {
 
 namespace {
 
-constexpr int kMenuTypeMain = 3;
 constexpr char kStandardInput[] = "-";
-
-// One file to render, and its place below an output folder: its path below
-// the folder argument it was found in, or its own name.
-struct MailFile {
-  std::string path;
-  std::string relative;
-};
 
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -68,62 +66,17 @@ std::vector<MailFile> CollectMails(const std::vector<std::string>& args, int& st
   return mails;
 }
 
-bool ReadInput(const std::string& path, std::string& bytes) {
-  std::string reason;
-  if (path == kStandardInput) {
-    if (ReadStandardInput(bytes, reason)) return true;
-    Complain("cannot read standard input: " + reason);
-    return false;
-  }
-  if (platform::ReadWholeFile(path, bytes)) return true;
-  Complain("cannot read the mail file " + path + ": " +
-           (IsFolder(path) ? std::string("Is a directory") : LastErrorText()));
-  return false;
-}
-
 // Whether the bytes can be handed to the plug-in as a mail; if not, says why.
 bool CheckMail(const std::string& name, const std::string& bytes) {
-  const std::string what = name == kStandardInput ? "standard input" : name;
-  if (bytes.empty()) {
-    Complain((name == kStandardInput ? what : "the mail file " + what) + " is empty (0 bytes)");
-  } else if (!StartsWithHeaderField(bytes)) {
-    Complain(what + " is not a mail: it does not start with a header line");
-  } else {
-    return true;
-  }
-  return false;
+  const std::string why = WhyNoMail(name, bytes);
+  if (!why.empty()) Complain(why);
+  return why.empty();
 }
 
-// The plug-in is handed a mail as text that ends at its first NUL: it would
-// render the mail cut there, and everything after the NUL would be lost.
 bool PassableMail(const std::string& name, const std::string& bytes) {
-  const std::size_t nul = bytes.find('\0');
-  if (nul == std::string::npos) return true;
-  Complain("warning: " + name + " holds a NUL byte (byte " + std::to_string(nul + 1) +
-           "), where the plug-in would see the mail end: left as it was");
-  return false;
-}
-
-// The menu command the plug-in registered for the main menu, if any.
-BkCommandCallback MenuCommand() {
-  for (const RegisteredCommand& command : Host().commands) {
-    if (command.menu_type == kMenuTypeMain) return command.callback;
-  }
-  return nullptr;
-}
-
-enum class MailStatus { MS_RENDERED, MS_UNCHANGED, MS_FAILED };
-
-MailStatus OpenInPlugIn(const HostOptions& options, const PlugInSession& plugin,
-                        const std::string& name, std::string source) {
-  Host().ShowMail(name, std::move(source));
-  if (options.menu) {
-    if (BkCommandCallback command = MenuCommand()) command(nullptr, 0);
-  } else {
-    plugin.Callbacks().OnOpenMail(name.c_str());
-  }
-  if (!Host().messages.empty()) return MailStatus::MS_FAILED;
-  return Host().source_set ? MailStatus::MS_RENDERED : MailStatus::MS_UNCHANGED;
+  const std::string warning = NulWarning(name, bytes);
+  if (!warning.empty()) Complain(warning);
+  return warning.empty();
 }
 
 // Writes the outputs of a run, making their folders; a folder that cannot
@@ -132,21 +85,25 @@ class OutputWriter {
  public:
   // False with the problem: "cannot write PATH: reason".
   bool Write(const std::string& path, std::string_view bytes, std::string& problem) {
-    const std::string parent = ParentFolder(path);
-    // A parent that exists as a file is left for the write to report.
-    if (!parent.empty() && !platform::FileExists(parent)) {
-      std::string reason;
-      const bool known = failed_folders_.count(parent) != 0;
-      if (known || !MakeFolders(parent, reason)) {
-        if (!known) Complain("cannot make the folder " + parent + ": " + reason);
-        failed_folders_.insert(parent);
-        problem = "cannot write " + path + ": its folder could not be made";
-        return false;
-      }
-    }
+    if (!MakeFolderFor(path, problem)) return false;
     std::string reason;
     if (WriteOutputFile(path, bytes, reason)) return true;
     problem = "cannot write " + path + ": " + reason;
+    return false;
+  }
+
+  // Makes the folder an output goes into when it is missing; false with
+  // the problem.
+  bool MakeFolderFor(const std::string& path, std::string& problem) {
+    const std::string parent = ParentFolder(path);
+    // A parent that exists as a file is left for the write to report.
+    if (parent.empty() || platform::FileExists(parent)) return true;
+    std::string reason;
+    const bool known = failed_folders_.count(parent) != 0;
+    if (!known && MakeFolders(parent, reason)) return true;
+    if (!known) Complain("cannot make the folder " + parent + ": " + reason);
+    failed_folders_.insert(parent);
+    problem = "cannot write " + path + ": its folder could not be made";
     return false;
   }
 
@@ -158,13 +115,13 @@ class OutputWriter {
 void ReportStatus(MailStatus status, const std::string& mail, const std::string& problem) {
   static const char* const kWords[] = {"rendered", "unchanged", "failed"};
   if (Quiet() && status != MailStatus::MS_FAILED) return;
-  ClearProgressLine();
-  const std::string why = problem.empty() ? "" : " (" + problem + ")";
-  std::fprintf(stderr, "%s: %s%s\n", kWords[static_cast<int>(status)], mail.c_str(), why.c_str());
-  std::fflush(stderr);
+  std::string line = kWords[static_cast<int>(status)];
+  line.append(": ").append(mail);
+  if (!problem.empty()) line.append(" (").append(problem).append(")");
+  WriteErrorLine(line);
 }
 
-class RenderRun {
+class RenderRun : public BatchDelivery {
  public:
   RenderRun(const HostOptions& options, const PlugInSession& plugin, bool several)
       : options_(options),
@@ -175,18 +132,51 @@ class RenderRun {
 
   int status = kExitOk;
 
-  void RenderFile(const MailFile& file) {
-    std::string bytes;
-    if (!ReadInput(file.path, bytes)) {
+  // One mail alone, rendered in this process; false when the file is an
+  // archive after all, for a run of many mails (input then stands at its
+  // start).
+  bool RenderAlone(const MailFile& file, InputReader& input) {
+    std::string reason;
+    if (!input.Open(file.path, reason)) {
+      Complain(ReadComplaint(file.path, reason));
       status = Worse(status, kExitBadInput);
-      return;
+      return true;
     }
-    if (IsMbox(bytes)) {
-      RenderArchive(file, bytes);
+    if (StartsArchive(input)) return false;
+    std::string bytes = input.TakeRest();
+    if (input.Failed()) {
+      Complain(ReadComplaint(file.path, input.Error()));
+      status = Worse(status, kExitBadInput);
     } else if (!CheckMail(file.path, bytes)) {
       status = Worse(status, kExitBadInput);
     } else {
       RenderMail(file, std::move(bytes));
+    }
+    return true;
+  }
+
+  // One thing of a run of many mails, in the input's order.
+  void Deliver(const BatchItem& item, const MailResult& result) override {
+    using Kind = BatchItem::Kind;
+    if (item.kind != Kind::BI_ARCHIVE_END && !item.complaint.empty()) Complain(item.complaint);
+    switch (item.kind) {
+      case Kind::BI_UNREADABLE:
+        status = Worse(status, kExitBadInput);
+        break;
+      case Kind::BI_NOT_MAIL:
+        status = Worse(status, kExitBadInput);
+        if (item.in_archive) WriteEntry(item, nullptr);
+        break;
+      case Kind::BI_OTHER_SHARD:
+        TakeNames(item);
+        break;
+      case Kind::BI_ARCHIVE_END:
+        EndArchive(item);
+        break;
+      case Kind::BI_NUL:
+      case Kind::BI_MAIL:
+        DeliverMail(item, result);
+        break;
     }
   }
 
@@ -256,40 +246,6 @@ class RenderRun {
     if (result == MailStatus::MS_FAILED) status = Worse(status, kExitFailed);
   }
 
-  // Every mail of an archive in turn; the output is an archive again, in the
-  // same order and with the same envelope lines. A mail left alone, and a
-  // part that is no mail, are written back as they were stored.
-  void RenderArchive(const MailFile& file, const std::string& bytes) {
-    std::string line_end;
-    const std::vector<MboxMail> mails = SplitMbox(bytes, line_end);
-    if (mails.size() > 1) previews_.UseFolder();
-    std::string archive;
-    archive.reserve(bytes.size() + bytes.size() / 8);
-    for (std::size_t i = 0; i < mails.size(); ++i) {
-      const std::string number = std::to_string(i + 1);
-      const std::string name = file.path + "#" + number;
-      if (!CheckMail(name, mails[i].mail)) {
-        status = Worse(status, kExitBadInput);
-        archive.append(mails[i].raw);
-        continue;
-      }
-      const MailStatus result = Render(name, ConvertLineEnds(mails[i].mail, "\r\n"));
-      if (Host().new_source) {
-        AppendToMbox(archive, mails[i].envelope, *Host().new_source, line_end);
-      } else {
-        archive.append(mails[i].raw);
-      }
-      std::string problem;
-      WritePreview(file.relative + "-" + number, Shown(), problem);
-      Finish(result, name, problem);
-    }
-    std::string problem;
-    if (!Deliver(outs_.PathFor(file.relative), archive, problem)) {
-      ReportStatus(MailStatus::MS_FAILED, file.path, problem);
-      status = Worse(status, kExitFailed);
-    }
-  }
-
   // The page of a mail, where --preview says; a failure is added to problem.
   void WritePreview(const std::string& relative, const std::string& shown, std::string& problem) {
     const std::string path = previews_.PathFor(WithoutUrlSyntax(relative));
@@ -299,16 +255,165 @@ class RenderRun {
     problem += (problem.empty() ? "" : "; ") + failure;
   }
 
+  // A mail of a run of many, rendered by a worker: its output, its page,
+  // its status line, after the lines the worker wrote for it.
+  void DeliverMail(const BatchItem& given, const MailResult& result) {
+    WriteErrorLines(result.lines);
+    std::string problem;
+    if (!result.failure.empty())
+      problem = "the worker rendering it " + result.failure + "; the mail is kept as it was";
+    const std::string* made = result.new_source ? &*result.new_source : nullptr;
+    // A large mail let go while it was rendered is read again when it is
+    // written as it was.
+    BatchItem again;
+    if (given.let_go && made == nullptr) {
+      again = given;
+      std::string reason;
+      if (!ReadAgain(given, again, reason)) {
+        Finish(MailStatus::MS_FAILED, given.name,
+               "cannot read it again to write it as it was: " + reason);
+        return;
+      }
+    }
+    const BatchItem& item = given.let_go && made == nullptr ? again : given;
+    if (item.in_archive) {
+      if (item.number == 1 && item.more_follow) previews_.UseFolder();
+      WriteEntry(item, made);
+      WriteBatchPreview(item, made, item.file->relative + "-" + std::to_string(item.number),
+                        problem);
+    } else {
+      const std::string out = outs_.PathFor(item.file->relative);
+      const std::string_view line_end = given.let_go ? given.line_end : LineEndOf(item.source);
+      if (made == nullptr) {
+        Deliver(out, item.source, problem);
+      } else if (line_end != "\r\n") {
+        Deliver(out, ConvertLineEnds(*made, line_end), problem);
+      } else {
+        Deliver(out, *made, problem);
+      }
+      WriteBatchPreview(item, made, item.file->relative, problem);
+    }
+    const MailStatus shown =
+        item.kind == BatchItem::Kind::BI_NUL ? MailStatus::MS_UNCHANGED : result.status;
+    Finish(shown, item.name, problem);
+  }
+
+  void WriteBatchPreview(const BatchItem& item, const std::string* made,
+                         const std::string& relative, std::string& problem) {
+    if (!previews_.Active()) return;
+    // The page shows what the plug-in was shown, as the host's own render does.
+    WritePreview(relative, made != nullptr ? *made : ConvertLineEnds(item.source, "\r\n"), problem);
+  }
+
+  // The names a mail of another shard would take, so that this shard's
+  // outputs are named as in the whole run.
+  void TakeNames(const BatchItem& item) {
+    if (item.in_archive) {
+      if (item.number == 1 && item.more_follow) previews_.UseFolder();
+      previews_.PathFor(WithoutUrlSyntax(item.file->relative + "-" + std::to_string(item.number)));
+      OpenArchive(item);
+      return;
+    }
+    outs_.PathFor(item.file->relative);
+    previews_.PathFor(WithoutUrlSyntax(item.file->relative));
+  }
+
+  // The archive's output opens with its first entry: a file, standard
+  // output, or nowhere.
+  void OpenArchive(const BatchItem& item) {
+    if (archive_file_ == item.file) return;
+    archive_file_ = item.file;
+    archive_out_.reset();
+    archive_problem_.clear();
+    const std::string out = outs_.PathFor(item.file->relative);
+    if (out.empty() && (several_ || options_.out)) return;
+    std::string reason;
+    if (!out.empty() && writer_.MakeFolderFor(out, archive_problem_)) {
+      archive_out_ = std::make_unique<OutputStream>();
+      if (!archive_out_->Open(out, reason)) {
+        archive_problem_ = "cannot write " + out + ": " + reason;
+        archive_out_.reset();
+      }
+    }
+    archive_path_ = out;
+    archive_writer_ = std::make_unique<MboxWriter>(
+        [this](std::string_view bytes) {
+          std::string failure;
+          if (archive_out_ ? archive_out_->Write(bytes, failure)
+                           : SendToStandardOutput(bytes, failure))
+            return true;
+          archive_problem_ = archive_out_ ? "cannot write " + archive_path_ + ": " + failure
+                                          : "cannot write to standard output: " + failure;
+          return false;
+        },
+        item.line_end);
+    if (!archive_problem_.empty()) archive_writer_.reset();
+  }
+
+  // An entry of the archive's output: the plug-in's new source, or the
+  // entry as it was stored.
+  void WriteEntry(const BatchItem& item, const std::string* made) {
+    OpenArchive(item);
+    if (!archive_writer_) return;
+    if (made != nullptr) {
+      archive_writer_->Write(item.entry.envelope, *made);
+    } else if (item.entry.stored) {
+      archive_writer_->WriteStored(*item.entry.stored);
+    } else {
+      for (const std::string* piece :
+           {&item.entry.envelope, &item.entry.envelope_end, &item.source, &item.entry.separator})
+        archive_writer_->WriteStored(*piece);
+    }
+  }
+
+  // The archive has been read: its output takes its place, whole, unless
+  // it could not be read or written to its end.
+  void EndArchive(const BatchItem& item) {
+    if (archive_file_ != item.file) OpenArchive(item);  // an archive of no mail of this shard
+    std::string problem = archive_problem_;
+    if (archive_writer_ && !archive_writer_->Flush()) problem = archive_problem_;
+    if (item.read_failed) {
+      Complain(item.complaint + "; " +
+               (archive_out_ ? archive_path_ + " is left as it was" : "the output lacks its end"));
+      status = Worse(status, kExitBadInput);
+    } else if (problem.empty() && archive_out_ && !archive_out_->Finish(problem)) {
+      problem = "cannot write " + archive_path_ + ": " + problem;
+    }
+    if (!problem.empty() && !item.read_failed) {
+      ReportStatus(MailStatus::MS_FAILED, item.file->path, problem);
+      status = Worse(status, kExitFailed);
+    }
+    archive_writer_.reset();
+    archive_out_.reset();
+    archive_file_ = nullptr;
+  }
+
   const HostOptions& options_;
   const PlugInSession& plugin_;
   bool several_;
   OutputPlaces outs_;
   OutputPlaces previews_;
   OutputWriter writer_;
+  // The output of the archive being written, in a run of many mails.
+  const MailFile* archive_file_ = nullptr;
+  std::string archive_path_;
+  std::unique_ptr<OutputStream> archive_out_;
+  std::unique_ptr<MboxWriter> archive_writer_;
+  std::string archive_problem_;
 };
+
+void WarnOfUnfreedBlocks() {
+  if (Host().blocks_out != 0) {
+    Complain("warning: the plug-in left " + std::to_string(Host().blocks_out) +
+             " host block(s) unfreed");
+  }
+}
 
 }  // namespace
 
+// A run of one mail is rendered in this process, as the mail program does;
+// a run of many (several files, a folder, an archive), or one that asks
+// for workers or a time limit, in worker processes.
 int RunRender(const HostOptions& options, const PlugInSession& plugin) {
   int collected = kExitOk;
   const std::vector<MailFile> mails = CollectMails(options.mails, collected);
@@ -317,21 +422,26 @@ int RunRender(const HostOptions& options, const PlugInSession& plugin) {
   for (const std::string& arg : options.mails) several = several || IsFolder(arg);
   RenderRun run(options, plugin, several);
   run.status = collected;
-  const bool progress = mails.size() > 1 && StandardErrorIsTerminal();
-  for (std::size_t i = 0; i < mails.size(); ++i) {
-    if (progress) {
-      // Built by append: GCC 12 sees a false overlap in "[" + std::string&& (-Wrestrict).
-      std::string line = "[";
-      line.append(std::to_string(i)).append("/").append(std::to_string(mails.size()));
-      ShowProgressLine(line.append("] ").append(mails[i].path));
-    }
-    run.RenderFile(mails[i]);
+  auto first_input = std::make_unique<InputReader>();
+  if (mails.size() == 1 && !several && !options.jobs && !options.timeout && !options.shard &&
+      run.RenderAlone(mails.front(), *first_input)) {
+    WarnOfUnfreedBlocks();
+    return run.status;
   }
+  if (mails.size() != 1 || several || options.jobs || options.timeout || options.shard)
+    first_input.reset();
+  BatchOptions batch;
+  batch.workers = options.workers;
+  batch.timeout_seconds = options.timeout_seconds;
+  batch.shard = options.shard_number;
+  batch.shards = options.shard_count;
+  batch.progress = !options.quiet && StandardErrorIsTerminal();
+  WorkerPool pool(OwnProgramPath(), WorkerArguments(options, Host().temp_folder), batch.workers,
+                  batch.timeout_seconds);
+  BatchRun batch_run(mails, batch, pool, run, std::move(first_input));
+  const RunCounts counts = batch_run.Run();
   ClearProgressLine();
-  if (Host().blocks_out != 0) {
-    Complain("warning: the plug-in left " + std::to_string(Host().blocks_out) +
-             " host block(s) unfreed");
-  }
+  if (!options.quiet) Notify(SummaryText(counts, batch_run.Seconds()));
   return run.status;
 }
 
