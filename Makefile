@@ -86,6 +86,7 @@ bench:
 	  bench/pipeline.sh build/bench/bench/gmime_pipeline
 	bench/versus.sh build/bench
 	bench/goals.sh build/bench
+	bench/archive.sh build/bench
 	scripts/check-32bit.sh
 
 # Every fuzz harness under libFuzzer with ASan+UBSan (clang), FUZZ_TIME seconds
