@@ -38,28 +38,42 @@ bool Holds(std::string_view unit, TMimeChar to) {
   return CharsetConversion(CharsetConversion(unit, UCS_2, to), to, UCS_2) == unit;
 }
 
+// Whether every byte below 128 reads, in from, and is written, in to, as
+// that very ASCII character: not so for the wide sets, for UTF-7 ("+"), nor
+// for ISO-2022-JP read (an escape sequence switches sets).
+bool KeepsAscii(TMimeChar from, TMimeChar to) {
+  const auto wide = [](TMimeChar set) { return set == UCS_2 || set == UCS_4 || set == UTF_7; };
+  return !wide(from) && !wide(to) && from != ISO_2022_JP;
+}
+
+bool AllAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 // ansi written in to, each character >= 128 a reference when ascii_only.
 std::string Referenced(std::string_view ansi, TMimeChar from, TMimeChar to, bool ascii_only) {
+  // Most templates and picture names are ASCII: they go over as they are.
+  if (KeepsAscii(from, to) && AllAscii(ansi)) return std::string(ansi);
   const std::string wide = CharsetConversion(ansi, from, UCS_2);
+  const std::string_view units(wide);
   std::string out;
   // Characters the target holds go over in runs, so that a charset that
   // shifts between sets shifts once per run, not once per character.
-  std::string run;
-  for (std::size_t at = 0; at + 1 < wide.size(); at += 2) {
-    const std::string_view unit = std::string_view(wide).substr(at, 2);
+  std::size_t run = 0;
+  for (std::size_t at = 0; at + 1 < units.size(); at += 2) {
+    const std::string_view unit = units.substr(at, 2);
     const unsigned value = static_cast<unsigned char>(unit[0]) |
                            static_cast<unsigned>(static_cast<unsigned char>(unit[1])) << 8;
-    if (value < 0x80 || (!ascii_only && Holds(unit, to))) {
-      run += unit;
-      continue;
-    }
-    out += CharsetConversion(run, UCS_2, to);
-    run.clear();
+    if (value < 0x80 || (!ascii_only && Holds(unit, to))) continue;
+    out += CharsetConversion(units.substr(run, at - run), UCS_2, to);
+    run = at + 2;
     // append rather than "..." + text: GCC 12 for i686 warns of a false overlap there.
     out += CharsetConversion(std::string("&#").append(std::to_string(value)).append(";"),
                              ISO_8859_1, to);
   }
-  out += CharsetConversion(run, UCS_2, to);
+  out += CharsetConversion(units.substr(run, units.size() / 2 * 2 - run), UCS_2, to);
   return out;
 }
 

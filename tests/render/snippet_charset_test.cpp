@@ -165,5 +165,31 @@ TEST(SnippetsInCharset, ConvertsRunsAndReferencesTheRest) {
   EXPECT_EQ(WithCharacterReferences("", CP1252, UTF_8), "");
 }
 
+// Text whose characters are all ASCII needs no reference in any set: it is
+// the plain conversion through UCS-2 into every set, the wide ones and
+// UTF-7's "+" included, from every set that reads its bytes so.
+TEST(SnippetsInCharset, AsciiTextIsThePlainConversionInEverySet) {
+  std::string ascii = "<img src=\"a+b.png\">~\\";
+  for (int b = 0; b < 0x80; ++b) ascii.push_back(static_cast<char>(b));
+  std::string ascii_units;
+  for (const char c : ascii) ascii_units.append({c, '\0'});
+  int sources = 0;
+  for (int f = 0; f < kMimeCharCount; ++f) {
+    const auto from = static_cast<TMimeChar>(f);
+    if (CharsetConversion(ascii, from, UCS_2) != ascii_units) continue;
+    ++sources;
+    for (int t = 0; t < kMimeCharCount; ++t) {
+      const auto to = static_cast<TMimeChar>(t);
+      EXPECT_EQ(WithCharacterReferences(ascii, from, to), CharsetConversion(ascii_units, UCS_2, to))
+          << from << " -> " << to;
+    }
+  }
+  EXPECT_GE(sources, kMimeCharCount - 4);  // all but the wide sets, UTF-7 and ISO-2022-JP
+  // ISO-2022-JP reads an escape sequence in ASCII bytes as a switch of sets.
+  const std::string kanji = "\x1B$B0!\x1B(B";
+  EXPECT_EQ(WithCharacterReferences(kanji, ISO_2022_JP, UTF_8),
+            CharsetConversion(kanji, ISO_2022_JP, UTF_8));
+}
+
 }  // namespace
 }  // namespace quendrix::testing
