@@ -17,7 +17,10 @@
 #   instructions and in peak resident set, for each workload of LINEAR
 #   (default big uu wide deep; empty: none). The work is what the mail adds to a render
 #   of a small mail (the many workload): the process's own start and its
-#   program's pages do not grow with the mail.
+#   program's pages do not grow with the mail. What does not grow with the
+#   number of pictures shows as a figure below 1: uu's peak comes while it
+#   decodes its last picture, and the one picture's buffer (3 MB) is the
+#   same at every scale.
 # Each line gives the figure, the goal and whether it is met. The exit
 # status is 0 either way; GOALS_STRICT=1 makes a missed goal exit 1.
 set -eu
@@ -82,6 +85,11 @@ report() {  # NAME FIGURE KIND LIMIT
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
+# Prints a figure that explains a goal's and is no goal itself.
+note() {  # NAME FIGURE
+  printf '%-46s %8s  %s\n' "$1" "$2" "(what it is made of)"
+}
+
 instructions() {  # HOST MAIL: callgrind's count of instructions of one render
   valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" --log-file="$work/vg.log" \
     "$1" render --temp "$work/out/" --close-messages "$2" >/dev/null 2>&1 ||
@@ -140,7 +148,16 @@ for name in big wide; do
   fi
   if [ "$name" = big ]; then
     report "big: wall time / floor+text's" "$(ratio "$wall" "$(median floor+text 2)")" max 1.15
-    report "big: peak memory / mail" "$(ratio "$(median render 3)" "$size_kb")" max 2.1
+    peak=$(median render 3)
+    report "big: peak memory / mail" "$(ratio "$peak" "$size_kb")" max 2.1
+    # The host's source block is freed after BKA_SetSource, which takes the
+    # whole new text: both are alive at once. Beyond them the peak holds the
+    # process's own pages (the program, its libraries), which a small mail's
+    # render has too.
+    new_kb=$(( $("$host" render --temp "$work/out/" --close-messages "$mail" 2>/dev/null | wc -c) / 1024 ))
+    idle=$(peak_kb "$host" "$(mail_of many 1)")
+    note "big: (source + new text) / mail" "$(ratio "$((size_kb + new_kb))" "$size_kb")"
+    note "big: (peak - a small mail's peak) / mail" "$(ratio "$((peak - idle))" "$size_kb")"
   fi
 done
 
