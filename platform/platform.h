@@ -124,6 +124,11 @@ std::string LastErrorText();
 // 4 KiB. The bytes and their address do not change; where the system has no
 // such pages, or the buffer is small, nothing happens.
 void AdviseLargeBuffer(void* data, std::size_t size);
+// A large buffer of size bytes filled up to used, and not beyond for now: the
+// memory beyond used goes back to the system (reading it gives zeros, writing
+// it takes memory anew). The large page that used ends in would otherwise
+// keep up to 2 MiB that nothing uses. Nothing happens where the system cannot.
+void ReleaseLargeBufferTail(void* data, std::size_t used, std::size_t size);
 
 // --- Modules ------------------------------------------------------------
 using ModuleHandle = void*;

@@ -366,7 +366,8 @@ void TLineList::AddText(std::string_view text) {
 void TLineList::SplitInto(const Buffer& keep_alive, std::string_view text) {
   Store& store = Own();
   const std::size_t guess = store.entries.size() + text.size() / 40 + 1;
-  if (store.entries.capacity() < guess) {
+  const bool reserved = store.entries.capacity() < guess;
+  if (reserved) {
     store.entries.reserve(std::max(guess, 2 * store.entries.size()));
     platform::AdviseLargeBuffer(store.entries.data(), store.entries.capacity() * sizeof(Entry));
   }
@@ -380,6 +381,10 @@ void TLineList::SplitInto(const Buffer& keep_alive, std::string_view text) {
     store.entries.push_back(MakeEntry(data + start, size, crlf));
   });
   count_ += store.entries.size() - before;
+  // The guess is mostly high: the room it left beyond the last entry goes.
+  if (!reserved) return;
+  platform::ReleaseLargeBufferTail(store.entries.data(), store.entries.size() * sizeof(Entry),
+                                   store.entries.capacity() * sizeof(Entry));
 }
 
 std::vector<std::string> TLineList::Lines() const {

@@ -110,6 +110,25 @@ TEST(Platform, WholeFilesKeepEveryByte) {
   EXPECT_FALSE(ReadWholeFile(path, back));
 }
 
+// What a large buffer holds below the used end stays, whatever page that end
+// falls in, and the rest can be written and read again.
+TEST(Platform, ALargeBuffersReleasedTailLeavesItsUsedBytes) {
+  constexpr std::size_t kSize = 9 * 1024 * 1024;
+  std::vector<char> buffer(kSize);
+  AdviseLargeBuffer(buffer.data(), buffer.size());
+  for (const std::size_t used : {std::size_t{5 * 1024 * 1024 + 100}, std::size_t{4096}}) {
+    for (std::size_t i = 0; i < kSize; ++i) buffer[i] = static_cast<char>(i % 251 + 1);
+    ReleaseLargeBufferTail(buffer.data(), used, buffer.size());
+    std::size_t kept = 0;
+    while (kept < used && buffer[kept] == static_cast<char>(kept % 251 + 1)) ++kept;
+    EXPECT_EQ(kept, used);
+    buffer[kSize - 1] = 'z';
+    buffer[used] = 'y';
+    EXPECT_EQ(buffer[kSize - 1], 'z');
+    EXPECT_EQ(buffer[used], 'y');
+  }
+}
+
 TEST(Platform, WritingIntoAMissingFolderFails) {
   EXPECT_FALSE(WriteWholeFile(testing::TempDir() + "no-such-folder/x.bin", "x"));
 }

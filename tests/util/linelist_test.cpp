@@ -251,6 +251,23 @@ TEST(LineList, ContiguousTextIsTheRangeTheLinesStandIn) {
 
 // The runs give the text form, and keep the lines' own bytes alive when the
 // list has gone.
+// A text of many megabytes gets its entries on large pages, and the room
+// its guess left is given back: lines added after it still land there.
+TEST(LineList, ALargeTextKeepsEveryLineAndTakesMore) {
+  std::string text;
+  for (int i = 0; i < 300000; ++i)
+    text += "line " + std::to_string(i) + std::string(60, 'x') + "\r\n";
+  TLineList lines;
+  lines.SetTextView(text);
+  lines.AddText("one more\r\nand the last");
+  ASSERT_EQ(lines.Count(), 300002);
+  for (int i = 0; i < 300000; i += 997)
+    EXPECT_EQ(lines[i], "line " + std::to_string(i) + std::string(60, 'x'));
+  EXPECT_EQ(lines[299999], "line 299999" + std::string(60, 'x'));
+  EXPECT_EQ(lines[300000], "one more");
+  EXPECT_EQ(lines[300001], "and the last");
+}
+
 TEST(LineList, TextRunsOutliveTheList) {
   const std::string mail = "a\r\nb\r\nc\nd\r\n";
   auto list = std::make_unique<TLineList>();
