@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #endif
+
+#include "platform/platform.h"
 
 namespace quendrix::host {
 
@@ -82,17 +85,36 @@ bool InputReader::Want(std::size_t count) {
 }
 
 std::string InputReader::TakeRest() {
-  // A file's size is known: one buffer of the right size, never a bigger copy.
+  // A file's size is known: one buffer of the right size, never a bigger copy,
+  // on large pages where the system has them.
   const std::uint64_t read = offset_ + Available().size();
-  if (size_ > read && size_ - read < SIZE_MAX / 2)
+  if (size_ > read && size_ - read < SIZE_MAX / 2) {
     buffer_.reserve(buffer_.size() + static_cast<std::size_t>(size_ - read) + 1);
-  while (!ended_) Want(buffer_.size() - position_ + 1);
+    platform::AdviseLargeBuffer(buffer_.data(), buffer_.capacity());
+  }
+  AppendTheRest();
   buffer_.erase(0, position_);
   offset_ += buffer_.size();
   position_ = 0;
   std::string rest;
   rest.swap(buffer_);
   return rest;
+}
+
+// The rest passes through a block that stays in the cache: sizing the
+// buffer for it first would zero every byte before the read wrote it.
+void InputReader::AppendTheRest() {
+  constexpr std::size_t kStage = 64 * 1024;
+  const auto stage = std::make_unique_for_overwrite<char[]>(kStage);
+  while (!ended_) {
+    errno = 0;
+    const std::size_t got = std::fread(stage.get(), 1, kStage, file_);
+    buffer_.append(stage.get(), got);
+    if (got < kStage) {
+      ended_ = true;
+      if (std::ferror(file_) != 0) error_ = errno != 0 ? std::strerror(errno) : "read error";
+    }
+  }
 }
 
 void InputReader::Take(std::size_t count) {

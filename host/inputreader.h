@@ -42,6 +42,8 @@ class InputReader {
   std::uint64_t Size() const { return size_; }
 
  private:
+  void AppendTheRest();
+
   std::size_t block_;
   std::FILE* file_ = nullptr;
   bool owned_ = false;

@@ -88,6 +88,25 @@ TEST_F(StreamTest, AnArchiveReadInBlocksGivesSplitMboxsEntries) {
   }
 }
 
+// A mail alone is read to its end in one buffer, whatever was read of it
+// before and however its size falls against the blocks.
+TEST_F(StreamTest, TheRestOfAFileComesWholeAfterAnyStart) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 200'003; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  platform::WriteWholeFile(path_, bytes);
+  for (const std::size_t taken : {std::size_t{0}, std::size_t{1}, std::size_t{70'000}}) {
+    InputReader input(7);
+    std::string reason;
+    ASSERT_TRUE(input.Open(path_, reason)) << reason;
+    ASSERT_TRUE(input.Want(taken));
+    input.Take(taken);
+    EXPECT_EQ(input.TakeRest(), bytes.substr(taken)) << taken;
+    EXPECT_TRUE(input.Ended());
+    EXPECT_FALSE(input.Failed());
+    EXPECT_EQ(input.Offset(), bytes.size());
+  }
+}
+
 TEST(MboxWriterTest, WritesWhatAppendToMboxMakes) {
   const std::vector<std::string> mails = {
       "",
