@@ -348,13 +348,17 @@ void TChecker::Expect(const TPieces& pieces, const std::string& property, int e)
 
 void TChecker::CheckPictures() {
   std::map<std::string, std::string> files = result_.Files;
-  // Pictures with a sure name take their files first: an unnamed one known
-  // only by its extension would otherwise take a named one's file where
-  // both hold the same bytes.
-  for (const bool named : {true, false}) {
+  // The surest expectations take their files first: a sure name, then a
+  // name's beginning ("picture-"), then an extension alone. One known less
+  // well would otherwise take another's file where both hold the same bytes.
+  const auto sureness = [](const TPicture& picture) {
+    if (!picture.Name.empty()) return 0;
+    return picture.NamePrefix.empty() ? 2 : 1;
+  };
+  for (const int sure : {0, 1, 2}) {
     for (const TPicture& picture : mail_.Pictures) {
       if ((picture.InText && !mail_.Switches.UUEncode) || !picture.File) continue;
-      if (picture.Name.empty() != !named) continue;
+      if (sureness(picture) != sure) continue;
       CheckPicture(picture, files);
     }
   }
