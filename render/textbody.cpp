@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "codec/velchar.h"
 #include "render/snippetcharset.h"
@@ -206,9 +207,13 @@ std::string EscapeHtmlText(std::string_view text, TMimeChar charset, std::string
 
 // Viewers take every label that names UTF-7 as UTF-7
 // ("x-unicode-2-0-utf-7"), although the model reads some of them as
-// another set. The part's own code was looked up once, when it was read.
+// another set. A relabelled part's Content-Type is written without the
+// quotes inside its label, so that form counts too: `utf"7` comes out as
+// "utf7". The part's own code was looked up once, when it was read.
 TMimeChar TextCharsetOf(const TMimePart& part) {
-  return NamesUtf7(part.Charset()) ? UTF_7 : part.CharsetCode;
+  std::string label = part.Charset();
+  std::erase(label, '"');
+  return NamesUtf7(label) ? UTF_7 : part.CharsetCode;
 }
 
 std::string AsciiInCharset(std::string_view ascii, TMimeChar charset) {

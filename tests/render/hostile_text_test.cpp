@@ -78,6 +78,20 @@ TEST_F(HostileTextTest, Utf7MarkupIsEscapedAndKeepsItsCharset) {
             "&lt;img src=x onerror=alert(2)&gt;");
 }
 
+// A label the model does not know, which the relabelled Content-Type writes
+// without the quote inside it: "utf7", which viewers read as UTF-7. The text
+// was escaped as UTF-7 for that. Found by the render fuzzer.
+TEST_F(HostileTextTest, ALabelThatNamesUtf7OnceRelabelledIsEscapedAsUtf7) {
+  Render("render-quote-in-charset-label-script-escaped.eml");
+  const auto mess = Result();
+  const auto texts = TextParts(*mess);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(HeaderLine(*texts[0], "Content-Type"), "CONTENT-TYPE: text/html; charset=\"utf7\"");
+  ASSERT_EQ(texts[0]->PartBody.Count(), 3);
+  EXPECT_EQ(CharsetConversion(texts[0]->PartBody[1], UTF_7, UTF_8),
+            "&lt;script&gt;alert(1)&lt;/script&gt;");
+}
+
 // The wrappers of a UCS-2 text are UCS-2 too, so the text stays aligned.
 TEST_F(HostileTextTest, Ucs2TextIsWrappedInUcs2) {
   Render("render-ucs2-text-wrapped-in-ucs2.eml");
