@@ -40,6 +40,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import urllib.parse
 
 import mailgen
 
@@ -130,25 +131,65 @@ def stored_line_end(source):
     return found.group(0) if found else b"\r\n"
 
 
+def parameter_value(text):
+    """A parameter's value: unquoted, its backslash escapes undone."""
+    text = text.strip(BLANKS)
+    if text.startswith(b'"') and len(text) >= 2:
+        quoted = re.match(rb'"((?:[^"\\]|\\.)*)', text).group(1)
+        text = re.sub(rb"\\(.)", rb"\1", quoted)
+    return text
+
+
+def extended_boundary(parameters):
+    """The boundary in the sections of RFC 2231 (boundary*, boundary*0,
+    boundary*1* ...): joined in the order of their numbers, the first of a
+    repeated one kept, percent escapes undone where the name ends in "*";
+    None where there is none or a section is missing."""
+    sections = {}
+    for parameter in parameters:
+        name, equals, text = parameter.partition(b"=")
+        key = re.fullmatch(rb"boundary\*(?:(\d{1,4})(\*?))?", name.strip(BLANKS).lower())
+        if not equals or not key:
+            continue
+        index = int(key.group(1)) if key.group(1) is not None else 0
+        encoded = key.group(1) is None or key.group(2) == b"*"
+        if index < 1000:
+            sections.setdefault(index, (encoded, parameter_value(text)))
+    if not sections or sorted(sections) != list(range(len(sections))):
+        return None
+    charset, joined = None, b""
+    for index in range(len(sections)):
+        encoded, value = sections[index]
+        if index == 0 and encoded and value.count(b"'") >= 2:
+            charset, _, rest = value.partition(b"'")
+            value = rest.partition(b"'")[2]
+        joined += urllib.parse.unquote_to_bytes(value) if encoded else value
+    if charset and not joined.isascii():
+        try:
+            joined = joined.decode(charset.decode("ascii")).encode("latin-1", "replace")
+        except (LookupError, UnicodeDecodeError):
+            pass
+    return joined
+
+
 def root_boundary(fields):
     """The boundary of the last Content-Type field as the reader takes it:
-    the field unfolded, the parameter named whole among those after the
-    first ";" (a ";" within quotes splits nothing), unquoted; or None."""
+    the field unfolded, among the parameters after the first ";" (a ";"
+    within quotes splits nothing) its sections of RFC 2231, else the
+    parameter named whole, unquoted; or None."""
     boundary = None
     for field in fields:
         if name_of(field) != b"content-type":
             continue
         value = b" ".join(line.strip(BLANKS) for line in field).split(b":", 1)[1]
         parameters = re.findall(rb';((?:[^;"]|"(?:[^"\\]|\\.)*"?)*)', value)
-        boundary = None
+        boundary = extended_boundary(parameters) or None
+        if boundary is not None:
+            continue
         for parameter in parameters:
             name, equals, text = parameter.partition(b"=")
             if equals and name.strip(BLANKS).lower() == b"boundary":
-                text = text.strip(BLANKS)
-                if text.startswith(b'"') and len(text) >= 2:
-                    quoted = re.match(rb'"((?:[^"\\]|\\.)*)', text).group(1)
-                    text = re.sub(rb"\\(.)", rb"\1", quoted)
-                boundary = text
+                boundary = parameter_value(text)
                 break
     return boundary
 
