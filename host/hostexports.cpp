@@ -42,6 +42,12 @@ BKA_EXPORT void QUENDRIX_STDCALL QUENDRIX_Diagnostic(const char* text) {
   quendrix::host::WriteErrorLine(std::string("debug: ") + (text != nullptr ? text : ""));
 }
 
+// Not the host API either: the plug-in says that the render in progress
+// has written every picture it writes (see beckyapi.h).
+BKA_EXPORT void QUENDRIX_STDCALL QUENDRIX_PicturesPlaced() {
+  if (Host().pictures_placed) Host().pictures_placed();
+}
+
 BKA_EXPORT const char* QUENDRIX_STDCALL BKA_GetVersion() {
   Trace("BKA_GetVersion");
   return Host().version.c_str();
@@ -75,6 +81,7 @@ BKA_EXPORT const char* QUENDRIX_STDCALL BKA_GetDataFolder() {
 }
 BKA_EXPORT const char* QUENDRIX_STDCALL BKA_GetTempFolder() {
   Trace("BKA_GetTempFolder");
+  if (Host().before_pictures) Host().before_pictures();
   return Host().temp_folder.c_str();
 }
 BKA_EXPORT char* QUENDRIX_STDCALL BKA_GetTempFileName(const char*) {

@@ -41,6 +41,12 @@ struct HostState {
   // new_source, so the host holds no copy of it; false: it was not written.
   std::function<bool(std::string_view)> source_sink;
   bool sink_ok = true;
+  // In a worker of a run: before_pictures is called on every
+  // BKA_GetTempFolder (the plug-in asks for the folder before each picture
+  // it writes), pictures_placed when the plug-in says that it has written
+  // them all (QUENDRIX_PicturesPlaced).
+  std::function<void()> before_pictures;
+  std::function<void()> pictures_placed;
   std::vector<std::string> messages;  // message boxes shown, ANSI bytes
   std::vector<RegisteredCommand> commands;
   std::deque<std::string> kept_texts;  // texts handed out that the plug-in never frees

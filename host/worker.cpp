@@ -3,7 +3,10 @@
 // answers each on standard output (host/workerframe.h).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "host/childprocess.h"
 #include "host/commands.h"
@@ -11,6 +14,7 @@
 #include "host/hoststate.h"
 #include "host/mailshape.h"
 #include "host/openmail.h"
+#include "host/workerframe.h"
 
 namespace quendrix::host {
 
@@ -61,18 +65,81 @@ bool ReadWithCrLf(std::size_t size, std::string& mail) {
   return true;
 }
 
-// The next mail the host hands over; false when it has no more (or died).
-// The plug-in reads and writes CR LF: a mail stored otherwise is handed to
-// it so, as the host's own render does.
-bool ReadMail(std::string& name, std::string& source) {
-  std::string header;
-  std::size_t name_bytes = 0;
-  std::size_t source_bytes = 0;
-  bool crlf = false;
-  return ReadHeaderLine(header) && ParseMailFrameHeader(header, name_bytes, source_bytes, crlf) &&
-         ReadExactly(name_bytes, name) &&
-         (crlf ? ReadWithCrLf(source_bytes, source) : ReadExactly(source_bytes, source));
-}
+// What the host hands over: mails, and the turns to name their pictures.
+// A mail that comes while the one before it waits for its turn waits here.
+class HostInput {
+ public:
+  // The next mail; false when the host has no more (or died).
+  bool NextMail(std::string& name, std::string& source) {
+    if (early_.empty()) return ReadMail(name, source);
+    name = std::move(early_.front().first);
+    source = std::move(early_.front().second);
+    early_.pop_front();
+    return true;
+  }
+  // Waits for the host's "G"; false when the host died or wrote no frame.
+  // A mail sent meanwhile waits, unless the host takes it back.
+  bool AwaitTurn() {
+    std::string header;
+    while (ReadHeaderLine(header)) {
+      if (IsTurnFrameHeader(header)) return true;
+      if (IsWithdrawFrameHeader(header)) {
+        if (early_.empty()) return false;
+        early_.pop_back();
+        continue;
+      }
+      auto& [name, source] = early_.emplace_back();
+      if (!ReadMailAfter(header, name, source)) return false;
+    }
+    return false;
+  }
+
+ private:
+  // The plug-in reads and writes CR LF: a mail stored otherwise is handed
+  // to it so, as the host's own render does.
+  static bool ReadMailAfter(const std::string& header, std::string& name, std::string& source) {
+    std::size_t name_bytes = 0;
+    std::size_t source_bytes = 0;
+    bool crlf = false;
+    return ParseMailFrameHeader(header, name_bytes, source_bytes, crlf) &&
+           ReadExactly(name_bytes, name) &&
+           (crlf ? ReadWithCrLf(source_bytes, source) : ReadExactly(source_bytes, source));
+  }
+  static bool ReadMail(std::string& name, std::string& source) {
+    std::string header;
+    return ReadHeaderLine(header) && ReadMailAfter(header, name, source);
+  }
+
+  std::deque<std::pair<std::string, std::string>> early_;
+};
+
+// The mail's turn to name pictures, asked for before its first picture and
+// handed on once the plug-in says they are all placed (or the mail is
+// done). A picture after that (from a plug-in that says so too early) is
+// named out of turn: asking again would wait for the mails after it.
+class PictureTurn {
+ public:
+  explicit PictureTurn(HostInput& input) : input_(input) {}
+  void NextMail() { asked_ = placed_ = false; }
+  void BeforePicture() {
+    if (asked_) return;
+    asked_ = true;
+    if (WriteOut(TurnAskedFrame()) && std::fflush(stdout) == 0 && input_.AwaitTurn()) return;
+    // The host is gone: nothing would take this mail's pictures or its end.
+    std::_Exit(kExitFailed);
+  }
+  void PicturesPlaced() {
+    if (!asked_ || placed_) return;
+    placed_ = true;
+    WriteOut(PicturesPlacedFrame());
+    std::fflush(stdout);
+  }
+
+ private:
+  HostInput& input_;
+  bool asked_ = false;
+  bool placed_ = false;
+};
 
 }  // namespace
 
@@ -94,11 +161,16 @@ int RunWorker(const HostOptions& options, const PlugInSession& plugin) {
   Host().source_sink = [](std::string_view text) {
     return WriteOut(SourceFrameHeader(text.size())) && WriteOut(text);
   };
+  HostInput input;
+  PictureTurn turn(input);
+  Host().before_pictures = [&turn] { turn.BeforePicture(); };
+  Host().pictures_placed = [&turn] { turn.PicturesPlaced(); };
   WriteOut(ReadyFrame());
   std::fflush(stdout);
   std::string name;
   std::string source;
-  while (ReadMail(name, source)) {
+  while (input.NextMail(name, source)) {
+    turn.NextMail();
     const bool large = source.size() >= kLargeMail;
     const MailStatus status = OpenInPlugIn(options, plugin, name, std::move(source));
     source = std::string();
@@ -106,6 +178,8 @@ int RunWorker(const HostOptions& options, const PlugInSession& plugin) {
     if (large) ReturnFreeMemory();
   }
   SendErrorLinesTo(nullptr);
+  Host().before_pictures = nullptr;
+  Host().pictures_placed = nullptr;
   if (Host().blocks_out != 0) {
     Complain("warning: the plug-in left " + std::to_string(Host().blocks_out) +
              " host block(s) unfreed");

@@ -44,6 +44,30 @@ std::string ReadyFrame() {
   return Header('H', 0);
 }
 
+std::string TurnAskedFrame() {
+  return Header('T', 0);
+}
+
+std::string PicturesPlacedFrame() {
+  return Header('P', 0);
+}
+
+std::string TurnFrame() {
+  return Header('G', 0);
+}
+
+std::string WithdrawFrame() {
+  return Header('W', 0);
+}
+
+bool IsTurnFrameHeader(std::string_view line) {
+  return line == "G 0";
+}
+
+bool IsWithdrawFrameHeader(std::string_view line) {
+  return line == "W 0";
+}
+
 bool ParseMailFrameHeader(std::string_view line, std::size_t& name_bytes, std::size_t& source_bytes,
                           bool& crlf) {
   if (line.substr(0, 2) != "M ") return false;
@@ -64,6 +88,8 @@ void ResultFrames::Reset() {
   result_ = MailResult{};  // Ready() stays: it is the worker's, not the mail's
   kind_ = '\0';
   remaining_ = 0;
+  turn_asked_ = false;
+  pictures_placed_ = false;
 }
 
 bool ResultFrames::TakeHeader(std::string_view& bytes) {
@@ -88,9 +114,11 @@ bool ResultFrames::TakeHeader(std::string_view& bytes) {
     broken_ = number > static_cast<std::size_t>(MailStatus::MS_FAILED);
     result_.status = static_cast<MailStatus>(number);
     remaining_ = 0;
-  } else if (kind_ == 'H') {
-    ready_ = true;
+  } else if (kind_ == 'H' || kind_ == 'T' || kind_ == 'P') {
+    bool& flag = kind_ == 'H' ? ready_ : kind_ == 'T' ? turn_asked_ : pictures_placed_;
+    flag = true;
     kind_ = '\0';
+    remaining_ = 0;
     broken_ = number != 0;
   } else if (kind_ != 'L') {
     broken_ = true;

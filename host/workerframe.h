@@ -4,13 +4,31 @@
 //   host to worker:  "M NAME_BYTES SOURCE_BYTES CRLF\n" NAME SOURCE
 //                                        render this mail, its line ends made
 //                                        CR LF first when CRLF is 1
+//                    "G 0\n"             the turn to name pictures is the mail's
+//                    "W 0\n"             the mail sent last is taken back unbegun
 //   worker to host:  "H 0\n"             the plug-in is loaded: mails may come
 //                    "L BYTES\n" LINES   lines for standard error, as they come
+//                    "T 0\n"             the mail is about to name its first
+//                                        picture: it waits for its turn ("G")
+//                    "P 0\n"             the mail's pictures are named: the
+//                                        turn may go on
 //                    "S BYTES\n" SOURCE  the new source, when the plug-in set one
 //                    "R STATUS\n"        the mail is done: 0 rendered, 1
 //                                        unchanged, 2 failed
 // Lines come as soon as they are written, so that a worker that crashes
 // still leaves the host the messages it showed first.
+//
+// The turn: a picture takes a name that is free in the temporary folder,
+// or holds its bytes already, so the names of one mail's pictures depend on
+// the files of the mails before it. The host gives a mail the turn once
+// every mail before it in the input has named its pictures ("P", or its
+// end), so that every number of workers names them as one worker does,
+// while the rest of each render goes on side by side. A "G" may come after
+// the next mail's "M", which was sent while the worker rendered. That mail
+// would wait for the turn's holder and the rest of its render, and every
+// later mail with pictures for it: so the host takes it back ("W", sent
+// before the "G") when the mail before it asks for the turn, and hands it
+// to the next worker free.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +49,10 @@ std::string LinesFrameHeader(std::size_t bytes);
 std::string SourceFrameHeader(std::size_t bytes);
 std::string DoneFrame(MailStatus status);
 std::string ReadyFrame();
+std::string TurnAskedFrame();
+std::string PicturesPlacedFrame();
+std::string TurnFrame();
+std::string WithdrawFrame();
 
 // What the host gets back for one mail.
 struct MailResult {
@@ -52,6 +74,9 @@ class ResultFrames {
   bool Broken() const { return broken_; }
   // The worker said it is ready ("H").
   bool Ready() const { return ready_; }
+  // The mail asked for its turn ("T"); its pictures are named ("P").
+  bool TurnAsked() const { return turn_asked_; }
+  bool PicturesPlaced() const { return pictures_placed_; }
   MailResult& Result() { return result_; }
   // Starts over for the worker's next mail.
   void Reset();
@@ -64,11 +89,17 @@ class ResultFrames {
   std::size_t remaining_ = 0;  // of its payload
   bool broken_ = false;
   bool ready_ = false;
+  bool turn_asked_ = false;
+  bool pictures_placed_ = false;
 };
 
 // The worker's side: reads the header of the next "M" frame from a header
 // line (without its '\n'); false for anything else.
 bool ParseMailFrameHeader(std::string_view line, std::size_t& name_bytes, std::size_t& source_bytes,
                           bool& crlf);
+// Whether a header line (without its '\n') is the turn's "G", the
+// withdrawal's "W".
+bool IsTurnFrameHeader(std::string_view line);
+bool IsWithdrawFrameHeader(std::string_view line);
 
 }  // namespace quendrix::host

@@ -26,22 +26,35 @@ WorkerPool::WorkerPool(std::string program, std::vector<std::string> args, unsig
       timeout_(timeout_seconds),
       workers_(WorkerCount(workers)) {}
 
-bool WorkerPool::CanTake(std::size_t bytes) const {
-  for (const Worker& w : workers_) {
-    if (w.jobs.empty()) return true;
+// Only what fits the pipe while the worker renders, so that handing it over
+// never waits for the worker; and only behind a mail that has not asked for
+// the turn to name pictures, whose rest may be long (the boundaries' waits
+// for the clock).
+bool WorkerPool::CanWaitBehind(const Worker& worker, std::size_t bytes) {
+  return worker.jobs.size() == 1 && worker.process && worker.frames.Ready() &&
+         worker.turn == Worker::Turn::T_NOT_ASKED &&
+         bytes + kMaxFrameHeader <= ChildProcess::kQueueBytes;
+}
+
+WorkerPool::Worker* WorkerPool::WorkerFor(std::size_t bytes) {
+  for (Worker& w : workers_) {
+    if (w.jobs.empty()) return &w;
   }
-  // Only what fits the pipe while the worker renders, so that handing it
-  // over never waits for the worker.
-  if (bytes + kMaxFrameHeader > ChildProcess::kQueueBytes) return false;
-  return std::any_of(workers_.begin(), workers_.end(), [](const Worker& w) {
-    return w.jobs.size() == 1 && w.process && w.frames.Ready() &&
-           w.jobs.front().source.size() + kMaxFrameHeader <= ChildProcess::kQueueBytes;
-  });
+  for (Worker& w : workers_) {
+    if (CanWaitBehind(w, bytes)) return &w;
+  }
+  return nullptr;
+}
+
+bool WorkerPool::CanTake(std::size_t bytes) const {
+  // Mails taken back go first: they are before every mail not yet handed over.
+  if (!withdrawn_.empty()) return false;
+  return const_cast<WorkerPool*>(this)->WorkerFor(bytes) != nullptr;
 }
 
 bool WorkerPool::Busy() const {
-  return std::any_of(workers_.begin(), workers_.end(),
-                     [](const Worker& w) { return !w.jobs.empty(); });
+  return !withdrawn_.empty() || std::any_of(workers_.begin(), workers_.end(),
+                                            [](const Worker& w) { return !w.jobs.empty(); });
 }
 
 void WorkerPool::Send(Worker& worker, const Job& job) {
@@ -55,6 +68,7 @@ void WorkerPool::Send(Worker& worker, const Job& job) {
   if (worker.jobs.size() == 1) {
     worker.started = Clock::now();
     worker.starting = !worker.frames.Ready();
+    worker.turn = Worker::Turn::T_NOT_ASKED;
   }
   // A send that fails means the worker died; Wait then finds its output ended.
   const std::string header = MailFrameHeader(job.name->size(), job.source.size(), job.crlf);
@@ -63,25 +77,32 @@ void WorkerPool::Send(Worker& worker, const Job& job) {
 
 void WorkerPool::Render(std::uint64_t ticket, const std::string& name, std::string_view source,
                         bool crlf) {
-  auto chosen = std::find_if(workers_.begin(), workers_.end(),
-                             [](const Worker& w) { return w.jobs.empty(); });
-  if (chosen == workers_.end()) {
-    chosen = std::find_if(workers_.begin(), workers_.end(),
-                          [](const Worker& w) { return w.jobs.size() == 1; });
-  }
-  if (chosen == workers_.end()) return;
+  Worker* chosen = WorkerFor(source.size());
+  if (chosen == nullptr) return;
   chosen->jobs.push_back(Job{ticket, &name, source, crlf});
+  naming_.insert(naming_.end(), ticket);
   Send(*chosen, chosen->jobs.back());
+}
+
+void WorkerPool::HandOutWithdrawn() {
+  while (!withdrawn_.empty()) {
+    Worker* chosen = WorkerFor(withdrawn_.front().source.size());
+    if (chosen == nullptr) return;
+    chosen->jobs.push_back(withdrawn_.front());
+    withdrawn_.pop_front();
+    Send(*chosen, chosen->jobs.back());
+  }
 }
 
 void WorkerPool::Collect(Worker& worker, std::vector<std::pair<std::uint64_t, MailResult>>& done) {
   const bool open = worker.process->Receive(worker.inbox);
   std::string_view bytes = worker.inbox;
-  while (!worker.jobs.empty() && worker.frames.Take(bytes)) {
+  while (!worker.jobs.empty()) {
+    const bool ended = worker.frames.Take(bytes);
+    FollowTurn(worker);
+    if (!ended) break;
     done.emplace_back(worker.jobs.front().ticket, std::move(worker.frames.Result()));
-    worker.frames.Reset();
-    worker.jobs.pop_front();
-    worker.started = Clock::now();  // the next mail's turn has come
+    EndFirstMail(worker);
   }
   worker.inbox.erase(0, worker.inbox.size() - bytes.size());
   if (worker.starting && worker.frames.Ready()) {
@@ -93,6 +114,59 @@ void WorkerPool::Collect(Worker& worker, std::vector<std::pair<std::uint64_t, Ma
     Abandon(worker, "wrote what the host cannot read", done);
   } else if (!open) {
     Abandon(worker, "", done);
+  }
+}
+
+void WorkerPool::FollowTurn(Worker& worker) {
+  using Turn = Worker::Turn;
+  if (worker.frames.PicturesPlaced() && worker.turn != Turn::T_OVER) {
+    naming_.erase(worker.jobs.front().ticket);
+    worker.turn = Turn::T_OVER;
+  } else if (worker.frames.TurnAsked() && worker.turn == Turn::T_NOT_ASKED) {
+    worker.turn = Turn::T_WAITING;
+    worker.waiting_since = Clock::now();
+    if (worker.jobs.size() == 2) Withdraw(worker);
+  }
+}
+
+// The worker reads the "W" before the "G" it waits for, so it never begins
+// the mail taken back.
+void WorkerPool::Withdraw(Worker& worker) {
+  const std::string frame = WithdrawFrame();
+  if (worker.process) worker.process->Send({frame});
+  const Job job = worker.jobs.back();
+  worker.jobs.pop_back();
+  const auto place = std::find_if(withdrawn_.begin(), withdrawn_.end(),
+                                  [&job](const Job& other) { return other.ticket > job.ticket; });
+  withdrawn_.insert(place, job);
+}
+
+void WorkerPool::EndFirstMail(Worker& worker) {
+  naming_.erase(worker.jobs.front().ticket);
+  worker.frames.Reset();
+  worker.jobs.pop_front();
+  worker.started = Clock::now();  // the next mail's time has come
+  worker.turn = Worker::Turn::T_NOT_ASKED;
+}
+
+// Only the first mail not done naming can have the turn. It is a worker's
+// first mail; or it waits behind one that has not asked for the turn,
+// which ends or asks, and then it is taken back; or it was taken back, and
+// goes to the next worker free before any mail after it, and a worker does
+// come free: the one it was taken from renders an earlier mail, which needs
+// no later turn. So no mail waits for a later one's turn.
+void WorkerPool::PassTurn() {
+  if (naming_.empty()) return;
+  const std::uint64_t first = *naming_.begin();
+  for (Worker& w : workers_) {
+    if (w.jobs.empty() || w.jobs.front().ticket != first) continue;
+    if (w.turn != Worker::Turn::T_WAITING) return;
+    w.turn = Worker::Turn::T_TAKEN;
+    w.started += Clock::now() - w.waiting_since;
+    // A send that fails means the worker died; Wait then finds its output ended.
+    const std::string frame = TurnFrame();
+    if (w.process) w.process->Send({frame});
+    return;
   }
 }
 
@@ -108,10 +182,17 @@ void WorkerPool::Abandon(Worker& worker, const std::string& why,
   }
   result.failure = !why.empty() ? why : !ending.empty() ? ending : "ended without a word";
   done.emplace_back(worker.jobs.front().ticket, std::move(result));
+  naming_.erase(worker.jobs.front().ticket);
   worker.jobs.pop_front();
   worker.process.reset();
   // The mail that waited behind it was never begun: a new worker takes it.
   if (!worker.jobs.empty()) Send(worker, worker.jobs.front());
+}
+
+// A mail that waits for its turn has no deadline: the time is that of the
+// mails before it, which have their own.
+bool WorkerPool::Timed(const Worker& worker) {
+  return !worker.jobs.empty() && worker.turn != Worker::Turn::T_WAITING;
 }
 
 Clock::time_point WorkerPool::Deadline(const Worker& worker) const {
@@ -123,7 +204,7 @@ int WorkerPool::MillisecondsToFirstDeadline() const {
   const auto now = Clock::now();
   auto first = Clock::duration::max();
   for (const Worker& w : workers_) {
-    if (!w.jobs.empty()) first = std::min(first, Deadline(w) - now);
+    if (Timed(w)) first = std::min(first, Deadline(w) - now);
   }
   if (first == Clock::duration::max()) return -1;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(first).count();
@@ -134,7 +215,7 @@ void WorkerPool::CutOverdue(std::vector<std::pair<std::uint64_t, MailResult>>& d
   if (timeout_.count() == 0) return;
   const auto now = Clock::now();
   for (Worker& w : workers_) {
-    if (w.jobs.empty() || now < Deadline(w)) continue;
+    if (!Timed(w) || now < Deadline(w)) continue;
     Abandon(w,
             "took longer than --timeout " + std::to_string(timeout_.count()) + " s and was stopped",
             done);
@@ -148,6 +229,8 @@ std::vector<std::pair<std::uint64_t, MailResult>> WorkerPool::Wait() {
     while (!w.jobs.empty() && !w.process) Abandon(w, "", done);
   }
   while (done.empty() && Busy()) {
+    HandOutWithdrawn();
+    PassTurn();
     std::vector<Worker*> busy;
     std::vector<ChildProcess*> children;
     for (Worker& w : workers_) {
@@ -159,6 +242,8 @@ std::vector<std::pair<std::uint64_t, MailResult>> WorkerPool::Wait() {
       Collect(*busy[ready], done);
     CutOverdue(done);
   }
+  HandOutWithdrawn();
+  PassTurn();
   return done;
 }
 

@@ -2,13 +2,16 @@
 // the plug-in in its own process (the plug-in keeps state per process and
 // is not made for threads) and renders the mails it is handed one at a
 // time. Workers start when first needed; one that crashes or hangs is
-// replaced, and its mail comes back failed with the reason.
+// replaced, and its mail comes back failed with the reason. The mails name
+// their pictures one after the other, in the order they were handed over
+// (the turn of host/workerframe.h).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,8 +35,9 @@ class WorkerPool {
   bool CanTake(std::size_t bytes) const;
   bool Busy() const;
   // Hands the mail to a worker (which makes its line ends CR LF first when
-  // crlf is set); its result comes back with ticket. name and source must
-  // stay until then.
+  // crlf is set); its result comes back with ticket, which is larger than
+  // every ticket before it: the mails take their turns to name pictures in
+  // the order of their tickets. name and source must stay until then.
   void Render(std::uint64_t ticket, const std::string& name, std::string_view source, bool crlf);
   // Waits until at least one mail is done (rendered, failed, or cut for its
   // time) and gives those done, in any order.
@@ -53,6 +57,10 @@ class WorkerPool {
     // came, or, for a worker still starting, when it said it was ready.
     std::chrono::steady_clock::time_point started;
     bool starting = false;
+    // Its first mail's turn to name pictures, and since when it waits for
+    // it: that time is not the mail's own.
+    enum class Turn { T_NOT_ASKED, T_WAITING, T_TAKEN, T_OVER } turn = Turn::T_NOT_ASKED;
+    std::chrono::steady_clock::time_point waiting_since;
     std::string inbox;  // bytes received and not yet taken as frames
     ResultFrames frames;
     std::string start_failure;
@@ -65,6 +73,22 @@ class WorkerPool {
   // the mail waiting behind it goes to a new worker.
   void Abandon(Worker& worker, const std::string& why,
                std::vector<std::pair<std::uint64_t, MailResult>>& done);
+  static bool CanWaitBehind(const Worker& worker, std::size_t bytes);
+  // A free worker, or else one a mail of this many bytes can wait behind.
+  Worker* WorkerFor(std::size_t bytes);
+  // Follows the turn of the worker's first mail as its frames tell.
+  void FollowTurn(Worker& worker);
+  // Takes back the mail waiting behind the worker's first, which has asked
+  // for the turn.
+  void Withdraw(Worker& worker);
+  // Hands the mails taken back to workers that can take them, first first.
+  void HandOutWithdrawn();
+  // The first mail has ended: the next one is the worker's first.
+  void EndFirstMail(Worker& worker);
+  // Gives the turn to the first mail whose pictures are not yet named, if
+  // it waits for it.
+  void PassTurn();
+  static bool Timed(const Worker& worker);
   std::chrono::steady_clock::time_point Deadline(const Worker& worker) const;
   int MillisecondsToFirstDeadline() const;
   void CutOverdue(std::vector<std::pair<std::uint64_t, MailResult>>& done);
@@ -73,6 +97,12 @@ class WorkerPool {
   std::vector<std::string> args_;
   std::chrono::seconds timeout_;
   std::vector<Worker> workers_;
+  // The tickets of the mails handed over whose pictures are not yet named
+  // (or not known to be none), smallest first.
+  std::set<std::uint64_t> naming_;
+  // Mails taken back from a worker and not yet handed out again, smallest
+  // ticket first.
+  std::deque<Job> withdrawn_;
 };
 
 // The number of workers "-j N" asks for: N, or for 0 the processors here,

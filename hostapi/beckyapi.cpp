@@ -36,6 +36,7 @@ bool CBeckyAPI::Bind() {
   }
   const bool has_set_status = Resolve(Module, "BKA_SetStatus", BKA_SetStatus);
   Resolve(Module, "BKA_NextUnread", BKA_NextUnread);
+  Resolve(Module, "QUENDRIX_PicturesPlaced", QUENDRIX_PicturesPlaced);
   const char* version = BKA_GetVersion();
   if (version == nullptr) version = "";
   const bool older = std::strlen(version) <= 7 &&

@@ -96,6 +96,12 @@ class CBeckyAPI {
 #define QUENDRIX_BKA_POINTER(name, result, params) result(QUENDRIX_STDCALL* name) params = nullptr;
   QUENDRIX_BKA_FUNCTIONS(QUENDRIX_BKA_POINTER)
 #undef QUENDRIX_BKA_POINTER
+  // Not the host API, and null in the mail program: a host that renders
+  // several mails at once in processes of its own (the stand-in host's
+  // workers) exports it to hear that the render has written its pictures,
+  // so that it can let the next mail name its own; their names depend on
+  // the files already in the folder.
+  void(QUENDRIX_STDCALL* QUENDRIX_PicturesPlaced)() = nullptr;
   // The host program's module; null while unbound.
   platform::ModuleHandle Module = nullptr;
 
@@ -104,6 +110,7 @@ class CBeckyAPI {
   // BKA_SetStatus and BKA_NextUnread, or a host of version "2.00.06" or
   // later (or of 8 or more characters) without BKA_SetStatus: false, and
   // the module handle goes back to null; pointers resolved so far stay.
+  // QUENDRIX_PicturesPlaced is taken where the program offers it.
   bool Bind();
 };
 

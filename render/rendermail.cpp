@@ -141,6 +141,9 @@ void Render(std::string_view mail_id, const RenderSettings& settings, TRenderSta
   state.NoteHtmlReferences(mess.MessagePart);
   Walk(mess.MessagePart, &TRenderState::ExtractImages, state);
   state.FinishPictures();
+  // Every picture has its name now; the rest of the render (the boundaries'
+  // tick waits among it) names none.
+  if (BeckyApi.QUENDRIX_PicturesPlaced != nullptr) BeckyApi.QUENDRIX_PicturesPlaced();
   if (!state.ImagesFound) return;
   if (settings.ConvertText) ConvertText(mess.MessagePart, type, state);
   PlaceHtml(mess, type, settings, state, blocks);

@@ -2,6 +2,7 @@
 // lines as with one worker; a worker that crashes or hangs costs its mail
 // alone; an interrupted run leaves what it finished whole; the shards of a
 // run joined give the whole run.
+#include <cstdint>
 #include <map>
 #include <regex>
 
@@ -140,8 +141,75 @@ TEST_F(HostBatchTest, WorkersGiveTheOutputsNamesAndStatusLinesOfOne) {
   EXPECT_EQ(Entries(outputs.at("box.mbox")).size(), 5u);
 }
 
+// Base64 lines of 76 characters, as mailers write them.
+std::string Base64Lines(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    for (std::size_t d = 0; d < 4; ++d)
+      text += i + d <= bytes.size() ? kDigits[(group >> (18 - 6 * d)) & 63] : '=';
+    if ((i / 3 + 1) % 19 == 0) text += '\n';
+  }
+  return text + "\n";
+}
+
+// A mail as Outlook sends it: its pictures are named image001.png and on,
+// in every mail, whatever they show. Picture k is the same bytes in every
+// mail that carries it.
+std::string OutlookMail(int number, const std::vector<int>& pictures, const std::string& png) {
+  std::string mail = "From: ann@example.org\nSubject: Mail " + std::to_string(number) +
+                     "\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\n"
+                     "--b\nContent-Type: text/plain; charset=us-ascii\n\nSee the picture.\n";
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const std::string name = "image00" + std::to_string(i + 1) + ".png";
+    mail += "--b\nContent-Type: image/png; name=\"" + name +
+            "\"\nContent-Transfer-Encoding: base64\nContent-Disposition: inline; filename=\"" +
+            name + "\"\n\n" + Base64Lines(png + "picture " + std::to_string(pictures[i]));
+  }
+  return mail + "--b--\n";
+}
+
+// Mails in flight at once that name pictures alike with other bytes: each
+// picture takes the name (image001.png, image001-2.png ...) it takes with
+// one worker, so the rendered mails, which hold those names, are the same
+// too. Small mails, so that a second one waits behind each worker's mail.
+TEST_F(HostBatchTest, PicturesNamedAlikeTakeTheNamesOfOneWorker) {
+  const std::string png = Picture("logo.png");
+  std::string archive;
+  for (int i = 1; i <= 80; ++i) {
+    std::vector<int> pictures = {i % 9};
+    if (i % 4 == 0) pictures.push_back(i % 7);  // and image002.png
+    if (i % 11 == 0) pictures.clear();
+    archive += Entry("n" + std::to_string(i) + "@example.org", OutlookMail(i, pictures, png));
+  }
+  platform::WriteWholeFile(Work("box.mbox"), archive);
+  std::map<std::string, std::string> outputs;
+  for (const std::string workers : {"1", "4"}) {
+    const std::string pictures = Work("pictures" + workers);
+    const ProgramResult run = Host({"--temp", pictures, "-j", workers, "--out",
+                                    Work("out" + workers + ".mbox"), "render", Work("box.mbox")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err, "80 mails: 73 rendered, 7 unchanged")) << run.err;
+    const std::string out = Read(Work("out" + workers + ".mbox"));
+    outputs[workers] = std::regex_replace(out, std::regex("pictures" + workers), "pictures");
+  }
+  const std::vector<std::string> one = Entries(outputs["1"]);
+  ASSERT_EQ(one.size(), 80u);
+  EXPECT_EQ(Entries(outputs["4"]), one);
+  const auto pictures = Tree(Work("pictures1"));
+  EXPECT_EQ(Tree(Work("pictures4")), pictures);
+  // 9 pictures named image001.png, 7 named image002.png, each a file.
+  EXPECT_EQ(pictures.size(), 16u);
+  EXPECT_EQ(pictures.count("image001-9.png"), 1u);
+  EXPECT_EQ(pictures.count("image002-7.png"), 1u);
+}
+
 // The misbehaving plug-in crashes on the second mail and hangs on the
-// fourth; the others come back marked by it.
+// fourth, each holding the turn to name pictures, which the mails after
+// them get once they are ended; the others come back marked by it.
 TEST_F(HostBatchTest, ACrashingOrHangingWorkerCostsItsMailAlone) {
   const std::string archive = Entry("a@example.org", LfMail("one")) +
                               Entry("b@example.org", LfMail("two", "X-Misbehave: crash\n")) +
@@ -168,6 +236,21 @@ TEST_F(HostBatchTest, ACrashingOrHangingWorkerCostsItsMailAlone) {
   for (const std::size_t i : {0u, 2u, 4u}) {
     EXPECT_TRUE(Contains(entries[i], "\nX-Fake-Render: yes\n")) << entries[i];
   }
+}
+
+// Three mails, each holding the turn to name pictures for two seconds: the
+// second waits two seconds for it, the third four, and that wait is the
+// time of the mails before them, not counted against their own --timeout.
+TEST_F(HostBatchTest, AMailIsNotCutForTheTimeItWaitsForItsTurn) {
+  std::string archive;
+  for (const char* name : {"one", "two", "three"})
+    archive += Entry("a@example.org", LfMail(name, "X-Misbehave: slow\n"));
+  platform::WriteWholeFile(Work("box.mbox"), archive);
+  const ProgramResult run = Host({"--plugin", kMisbehavingModule, "-j", "3", "--timeout", "4",
+                                  "--out", Work("out.mbox"), "render", Work("box.mbox")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* number : {"#1\n", "#2\n", "#3\n"})
+    EXPECT_TRUE(Contains(run.err, "rendered: " + Work("box.mbox") + number)) << run.err;
 }
 
 // A worker reads a mail a piece of 1 MiB at a time and makes its line ends
@@ -267,9 +350,6 @@ TEST_F(HostBatchTest, AnInterruptedRunLeavesWhatItWroteWhole) {
   for (int i = 0; i < 400; ++i) {
     platform::WriteWholeFile(Work("in", "m" + std::to_string(1000 + i) + ".eml"), mail);
   }
-  // The pictures are there already: workers that write them at once could
-  // each take another name (the plug-in names a picture as it writes it).
-  ASSERT_EQ(Host({"render", Work("in", "m1000.eml")}).status, 0);
   const std::string program = kHostProgram;
   std::vector<std::string> args = {program, "--temp",          TempFolder(), "-j",      "2",
                                    "--out", Work("out") + "/", "render",     Work("in")};

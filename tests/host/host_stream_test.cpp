@@ -136,8 +136,8 @@ TEST(MboxWriterTest, WritesWhatAppendToMboxMakes) {
 
 TEST(ResultFramesTest, AWorkersAnswerReadsTheSameCutAnywhere) {
   const std::string answer = ReadyFrame() + LinesFrameHeader(17) + "message: careful\n" +
-                             SourceFrameHeader(10) + "new\r\nmail\r" +
-                             DoneFrame(MailStatus::MS_FAILED);
+                             TurnAskedFrame() + PicturesPlacedFrame() + SourceFrameHeader(10) +
+                             "new\r\nmail\r" + DoneFrame(MailStatus::MS_FAILED);
   for (std::size_t cut = 0; cut <= answer.size(); ++cut) {
     ResultFrames frames;
     std::string inbox = answer.substr(0, cut);
@@ -149,6 +149,8 @@ TEST(ResultFramesTest, AWorkersAnswerReadsTheSameCutAnywhere) {
     done = done || frames.Take(bytes);
     ASSERT_TRUE(done) << cut;
     EXPECT_TRUE(frames.Ready());
+    EXPECT_TRUE(frames.TurnAsked());
+    EXPECT_TRUE(frames.PicturesPlaced());
     EXPECT_FALSE(frames.Broken());
     EXPECT_EQ(frames.Result().status, MailStatus::MS_FAILED);
     EXPECT_EQ(frames.Result().lines, "message: careful\n");
@@ -158,12 +160,28 @@ TEST(ResultFramesTest, AWorkersAnswerReadsTheSameCutAnywhere) {
 
 TEST(ResultFramesTest, BytesThatAreNoFrameAreBroken) {
   for (const std::string& bytes :
-       std::vector<std::string>{"Z 1\nx", "R 7\n", "L x\n", std::string(80, 'L')}) {
+       std::vector<std::string>{"Z 1\nx", "R 7\n", "L x\n", "T 1\n", std::string(80, 'L')}) {
     ResultFrames frames;
     std::string_view view = bytes;
     EXPECT_FALSE(frames.Take(view));
     EXPECT_TRUE(frames.Broken()) << bytes;
   }
+}
+
+// The turn's frames belong to the mail they came with: the next mail has
+// asked for nothing yet.
+TEST(ResultFramesTest, TheTurnIsEachMailsOwn) {
+  const std::string answer =
+      TurnAskedFrame() + DoneFrame(MailStatus::MS_RENDERED) + LinesFrameHeader(2) + "a\n";
+  ResultFrames frames;
+  std::string_view bytes = answer;
+  ASSERT_TRUE(frames.Take(bytes));
+  EXPECT_TRUE(frames.TurnAsked());
+  EXPECT_FALSE(frames.PicturesPlaced());
+  frames.Reset();
+  EXPECT_FALSE(frames.Take(bytes));
+  EXPECT_FALSE(frames.TurnAsked());
+  EXPECT_EQ(frames.Result().lines, "a\n");
 }
 
 TEST(ProgressTextTest, CountsAndTimesReadAsPeopleWriteThem) {

@@ -1,8 +1,12 @@
 // A plug-in module that misbehaves on purpose, for the tests of a render's
 // workers: a mail with the field "X-Misbehave: crash" ends the process as a
-// crash does, one with "X-Misbehave: hang" never comes back, and every
-// other mail is "rendered" by putting the field "X-Fake-Render: yes" before
-// its header, so that a test sees which mails went through.
+// crash does, one with "X-Misbehave: hang" never comes back, one with
+// "X-Misbehave: slow" takes two seconds, and every other mail is "rendered"
+// by putting the field "X-Fake-Render: yes" before its header, so that a
+// test sees which mails went through. Each asks for the temporary folder
+// first, as a plug-in about to write a picture does, and never says that
+// its pictures are placed: the worker holds the turn to name pictures all
+// the while it misbehaves.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +28,7 @@ namespace {
 using GetSource = char*(QUENDRIX_STDCALL*)(const char*);
 using SetSource = void(QUENDRIX_STDCALL*)(const char*, const char*);
 using Free = void(QUENDRIX_STDCALL*)(void*);
+using GetTempFolder = const char*(QUENDRIX_STDCALL*)();
 
 // A function of the host program that loaded this module.
 void* HostFunction(const char* name) {
@@ -42,14 +47,16 @@ void* HostFunction(const char* name) {
   std::abort();
 }
 
-[[noreturn]] void Hang() {
-  while (true) {
+void SleepSeconds(unsigned seconds) {
 #if defined(_WIN32)
-    Sleep(1000);
+  Sleep(seconds * 1000);
 #else
-    sleep(1);
+  sleep(seconds);
 #endif
-  }
+}
+
+[[noreturn]] void Hang() {
+  while (true) SleepSeconds(1);
 }
 
 }  // namespace
@@ -85,12 +92,15 @@ MISBEHAVING_EXPORT int QUENDRIX_STDCALL BKC_OnOpenMail(const char* mail_id) {
   const auto get_source = reinterpret_cast<GetSource>(HostFunction("BKA_GetSource"));
   const auto set_source = reinterpret_cast<SetSource>(HostFunction("BKA_SetSource"));
   const auto free_block = reinterpret_cast<Free>(HostFunction("BKA_Free"));
+  const auto temp_folder = reinterpret_cast<GetTempFolder>(HostFunction("BKA_GetTempFolder"));
   char* source = get_source(mail_id);
   if (source == nullptr) return 0;
   const std::string mail = source;
   free_block(source);
+  temp_folder();
   if (mail.find("X-Misbehave: crash") != std::string::npos) Crash();
   if (mail.find("X-Misbehave: hang") != std::string::npos) Hang();
+  if (mail.find("X-Misbehave: slow") != std::string::npos) SleepSeconds(2);
   set_source("TEMP", ("X-Fake-Render: yes\r\n" + mail).c_str());
   return 0;
 }

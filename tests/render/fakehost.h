@@ -58,6 +58,10 @@ class FakeHost {
   FakeHost(const FakeHost&) = delete;
   FakeHost& operator=(const FakeHost&) = delete;
 
+  // Plays a host that wants to hear when a render's pictures are placed
+  // (QUENDRIX_PicturesPlaced): the call is "PicturesPlaced".
+  void OfferPicturesPlaced() { BeckyApi.QUENDRIX_PicturesPlaced = &PicturesPlaced; }
+
   // Labels of blocks handed out and never freed.
   std::vector<std::string> Leaked() const {
     std::vector<std::string> labels;
@@ -90,6 +94,7 @@ class FakeHost {
     Host().Calls.push_back("GetTempFolder");
     return Host().TempFolder.c_str();
   }
+  static void QUENDRIX_STDCALL PicturesPlaced() { Host().Calls.push_back("PicturesPlaced"); }
   static char* QUENDRIX_STDCALL MIMEHeader(const char* text, char* charset, int size, int header) {
     FakeHost& host = Host();
     host.Calls.push_back("MIMEHeader(" + std::string(text) + ")");

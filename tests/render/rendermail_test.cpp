@@ -4,6 +4,8 @@
 // were made from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "codec/velcode.h"
 #include "render/rendertexts.h"
 #include "tests/render/render_fixture.h"
@@ -219,6 +221,39 @@ TEST_F(RenderMailTest, WriteFailureShowsOneMessageAndGivesNothingBack) {
   EXPECT_TRUE(host_.SetSources.empty());
   EXPECT_EQ(host_.Calls,
             (Calls{"GetSource(42)", "MIMEHeader(photo.jpg)", "GetTempFolder", "Free(source)"}));
+}
+
+// A host that renders several mails at once hears when a render's pictures
+// have their names, so that the next mail may name its own: once, after the
+// last picture and before the new source is made; never for a mail left
+// alone unread, nor for a render that failed on its way (its end tells).
+TEST_F(RenderMailTest, TheHostHearsOnceThePicturesArePlaced) {
+  host_.OfferPicturesPlaced();
+  const struct {
+    const char* sample;
+    bool told;
+  } cases[] = {{"render-mixed-jpeg-attachment.eml", true},
+               {"render-uu-pictures.eml", true},
+               {"multipart-two-picture-attachments.eml", true},
+               {"render-no-image.eml", true},
+               {"render-marker-set.eml", false}};
+  for (const auto& c : cases) {
+    host_.Calls.clear();
+    Render(c.sample);
+    const auto told = std::find(host_.Calls.begin(), host_.Calls.end(), "PicturesPlaced");
+    ASSERT_EQ(std::count(host_.Calls.begin(), host_.Calls.end(), "PicturesPlaced"), c.told ? 1 : 0)
+        << c.sample;
+    if (!c.told) continue;
+    EXPECT_EQ(std::find(told, host_.Calls.end(), "GetTempFolder"), host_.Calls.end()) << c.sample;
+    EXPECT_EQ(std::find(host_.Calls.begin(), told, "Alloc(30)"), told) << c.sample;
+    EXPECT_EQ(std::find(host_.Calls.begin(), told, "SetSource(TEMP)"), told) << c.sample;
+  }
+  EXPECT_TRUE(messages_.empty());
+  host_.Calls.clear();
+  host_.TempFolder = (base_ / "missing").string() + "/";
+  Render("render-mixed-jpeg-attachment.eml");
+  EXPECT_EQ(messages_, Calls{RefreshErrorText});
+  EXPECT_EQ(std::count(host_.Calls.begin(), host_.Calls.end(), "PicturesPlaced"), 0);
 }
 
 TEST_F(RenderMailTest, HostFailuresShowOneMessageAndFreeWhatWasHandedOut) {
