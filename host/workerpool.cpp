@@ -36,20 +36,19 @@ bool WorkerPool::CanWaitBehind(const Worker& worker, std::size_t bytes) {
          bytes + kMaxFrameHeader <= ChildProcess::kQueueBytes;
 }
 
-WorkerPool::Worker* WorkerPool::WorkerFor(std::size_t bytes) {
-  for (Worker& w : workers_) {
-    if (w.jobs.empty()) return &w;
-  }
-  for (Worker& w : workers_) {
-    if (CanWaitBehind(w, bytes)) return &w;
-  }
-  return nullptr;
+std::size_t WorkerPool::WorkerFor(std::size_t bytes) const {
+  const auto free = std::find_if(workers_.begin(), workers_.end(),
+                                 [](const Worker& w) { return w.jobs.empty(); });
+  if (free != workers_.end()) return static_cast<std::size_t>(free - workers_.begin());
+  const auto behind = std::find_if(workers_.begin(), workers_.end(),
+                                   [bytes](const Worker& w) { return CanWaitBehind(w, bytes); });
+  return static_cast<std::size_t>(behind - workers_.begin());
 }
 
 bool WorkerPool::CanTake(std::size_t bytes) const {
   // Mails taken back go first: they are before every mail not yet handed over.
   if (!withdrawn_.empty()) return false;
-  return const_cast<WorkerPool*>(this)->WorkerFor(bytes) != nullptr;
+  return WorkerFor(bytes) < workers_.size();
 }
 
 bool WorkerPool::Busy() const {
@@ -77,20 +76,20 @@ void WorkerPool::Send(Worker& worker, const Job& job) {
 
 void WorkerPool::Render(std::uint64_t ticket, const std::string& name, std::string_view source,
                         bool crlf) {
-  Worker* chosen = WorkerFor(source.size());
-  if (chosen == nullptr) return;
-  chosen->jobs.push_back(Job{ticket, &name, source, crlf});
+  const std::size_t chosen = WorkerFor(source.size());
+  if (chosen == workers_.size()) return;
+  workers_[chosen].jobs.push_back(Job{ticket, &name, source, crlf});
   naming_.insert(naming_.end(), ticket);
-  Send(*chosen, chosen->jobs.back());
+  Send(workers_[chosen], workers_[chosen].jobs.back());
 }
 
 void WorkerPool::HandOutWithdrawn() {
   while (!withdrawn_.empty()) {
-    Worker* chosen = WorkerFor(withdrawn_.front().source.size());
-    if (chosen == nullptr) return;
-    chosen->jobs.push_back(withdrawn_.front());
+    const std::size_t chosen = WorkerFor(withdrawn_.front().source.size());
+    if (chosen == workers_.size()) return;
+    workers_[chosen].jobs.push_back(withdrawn_.front());
     withdrawn_.pop_front();
-    Send(*chosen, chosen->jobs.back());
+    Send(workers_[chosen], workers_[chosen].jobs.back());
   }
 }
 

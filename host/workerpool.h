@@ -74,8 +74,9 @@ class WorkerPool {
   void Abandon(Worker& worker, const std::string& why,
                std::vector<std::pair<std::uint64_t, MailResult>>& done);
   static bool CanWaitBehind(const Worker& worker, std::size_t bytes);
-  // A free worker, or else one a mail of this many bytes can wait behind.
-  Worker* WorkerFor(std::size_t bytes);
+  // The index of a free worker, or else of one a mail of this many bytes
+  // can wait behind; the number of workers when none can take it.
+  std::size_t WorkerFor(std::size_t bytes) const;
   // Follows the turn of the worker's first mail as its frames tell.
   void FollowTurn(Worker& worker);
   // Takes back the mail waiting behind the worker's first, which has asked
