@@ -238,18 +238,19 @@ TEST_F(HostBatchTest, ACrashingOrHangingWorkerCostsItsMailAlone) {
   }
 }
 
-// Three mails, each holding the turn to name pictures for two seconds: the
-// second waits two seconds for it, the third four, and that wait is the
-// time of the mails before them, not counted against their own --timeout.
+// Four mails, each holding the turn to name pictures for two seconds: the
+// last waits six seconds for it, more than --timeout, and that wait is the
+// time of the mails before it, not its own. Each mail's own two seconds
+// leave three to spare for a slow machine (wine under an emulator).
 TEST_F(HostBatchTest, AMailIsNotCutForTheTimeItWaitsForItsTurn) {
   std::string archive;
-  for (const char* name : {"one", "two", "three"})
+  for (const char* name : {"one", "two", "three", "four"})
     archive += Entry("a@example.org", LfMail(name, "X-Misbehave: slow\n"));
   platform::WriteWholeFile(Work("box.mbox"), archive);
-  const ProgramResult run = Host({"--plugin", kMisbehavingModule, "-j", "3", "--timeout", "4",
+  const ProgramResult run = Host({"--plugin", kMisbehavingModule, "-j", "4", "--timeout", "5",
                                   "--out", Work("out.mbox"), "render", Work("box.mbox")});
   EXPECT_EQ(run.status, 0) << run.err;
-  for (const char* number : {"#1\n", "#2\n", "#3\n"})
+  for (const char* number : {"#1\n", "#2\n", "#3\n", "#4\n"})
     EXPECT_TRUE(Contains(run.err, "rendered: " + Work("box.mbox") + number)) << run.err;
 }
 
