@@ -32,6 +32,7 @@ bool SetFlag(const std::string& arg, HostOptions& options) {
   if (arg == "-q" || arg == "--quiet") return options.quiet = true;
   if (arg == "--debug") return options.debug = true;
   if (arg == "--worker") return options.worker = true;
+  if (arg == "--sole-worker") return options.sole_worker = true;
   return false;
 }
 

@@ -28,6 +28,7 @@ struct HostOptions {
   bool close_messages = false;  // test mode: message boxes close themselves
   bool quiet = false;           // status lines only for failures
   bool worker = false;          // a render's worker, started by the host itself
+  bool sole_worker = false;     // ... and the only one: it takes no turns to name pictures
 
   // What jobs, timeout and shard say, once ParseCommandLine has checked them.
   unsigned workers = 1;

@@ -163,7 +163,7 @@ int RunWorker(const HostOptions& options, const PlugInSession& plugin) {
   };
   HostInput input;
   PictureTurn turn(input);
-  Host().before_pictures = [&turn] { turn.BeforePicture(); };
+  if (!options.sole_worker) Host().before_pictures = [&turn] { turn.BeforePicture(); };
   Host().pictures_placed = [&turn] { turn.PicturesPlaced(); };
   WriteOut(ReadyFrame());
   std::fflush(stdout);

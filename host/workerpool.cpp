@@ -24,7 +24,11 @@ WorkerPool::WorkerPool(std::string program, std::vector<std::string> args, unsig
     : program_(std::move(program)),
       args_(std::move(args)),
       timeout_(timeout_seconds),
-      workers_(WorkerCount(workers)) {}
+      workers_(WorkerCount(workers)) {
+  // A worker alone names its mails' pictures in their order anyway: it has
+  // no turn to ask for, and saves the round trip for every picture mail.
+  if (workers_.size() == 1) args_.insert(args_.begin(), "--sole-worker");
+}
 
 // Only what fits the pipe while the worker renders, so that handing it over
 // never waits for the worker; and only behind a mail that has not asked for
