@@ -212,55 +212,7 @@ int ConnectSocket(const std::string& path) {
   return -1;
 }
 
-// Straight into a device, FIFO or socket: nothing to rename, nothing to
-// remove. (A FIFO's open waits for its reader, as cat > fifo would.)
-bool WriteStraight(const std::string& path, std::string_view bytes, std::string& reason) {
-  int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 && errno == ENXIO) fd = ConnectSocket(path);
-  if (fd < 0) {
-    reason = ErrorText(errno);
-    return false;
-  }
-  bool ok = platform::WriteAll(fd, bytes);
-  if (!ok) reason = ErrorText(errno);
-  if (close(fd) != 0 && ok) {
-    reason = ErrorText(errno);
-    ok = false;
-  }
-  return ok;
-}
-
-bool WriteStandardOutputFile(std::string_view bytes, std::string& reason) {
-  std::fflush(stdout);
-  if (platform::WriteAll(STDOUT_FILENO, bytes)) return true;
-  reason = ErrorText(errno);
-  return false;
-}
-
 }  // namespace
-
-bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason) {
-  std::string target = path;
-  OutputKind kind = OutputKind::OK_FILE;
-  if (!ClassifyOutput(target, kind, reason)) return false;
-  switch (kind) {
-    case OutputKind::OK_FOLDER:
-      reason = ErrorText(EISDIR);
-      return false;
-    case OutputKind::OK_BLOCK_DEVICE:
-      reason = "it is a block device (a disk), which is never written";
-      return false;
-    case OutputKind::OK_STREAM:
-      return WriteStraight(target, bytes, reason);
-    case OutputKind::OK_STANDARD_OUTPUT:
-      return WriteStandardOutputFile(bytes, reason);
-    case OutputKind::OK_FILE:
-      break;
-  }
-  HiddenFile hidden;
-  return hidden.Make(target, reason) && hidden.Write(bytes, reason) &&
-         hidden.RenameOver(target, reason);
-}
 
 struct OutputStream::State {
   OutputKind kind = OutputKind::OK_FILE;
@@ -288,6 +240,8 @@ bool OutputStream::Open(const std::string& path, std::string& reason) {
       reason = "it is a block device (a disk), which is never written";
       return false;
     case OutputKind::OK_STREAM:
+      // Nothing to rename, nothing to remove. A FIFO's open waits for its
+      // reader, as cat > fifo would.
       s.fd = open(s.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
       if (s.fd < 0 && errno == ENXIO) s.fd = ConnectSocket(s.target);
       if (s.fd < 0) reason = ErrorText(errno);

@@ -144,42 +144,7 @@ std::string FinalPath(const std::string& path) {
   return resolved;
 }
 
-// NUL, CON, a named pipe: opened as they are and written into; a file on
-// disk gives false and is left closed.
-bool WriteIfDevice(const std::string& path, std::string_view bytes, bool& done,
-                   std::string& reason) {
-  done = false;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return true;
-  const DWORD type = GetFileType(file);
-  if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
-    done = true;
-    const bool ok = WriteHandle(file, bytes);
-    if (!ok) Fail(reason);
-    CloseHandle(file);
-    return ok;
-  }
-  CloseHandle(file);
-  return true;
-}
-
 }  // namespace
-
-bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& reason) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    reason = "it is a folder";
-    return false;
-  }
-  bool done = false;
-  const bool ok = WriteIfDevice(path, bytes, done, reason);
-  if (done) return ok;
-  const std::string target = FinalPath(path);
-  HiddenFile hidden;
-  return hidden.Make(target, reason) && hidden.Write(bytes, reason) &&
-         hidden.RenameOver(target, reason);
-}
 
 struct OutputStream::State {
   std::string target;
