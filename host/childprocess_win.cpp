@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host/childprocess.h"
+#include "host/commandline.h"
 #include "host/hostsystem.h"
 
 namespace quendrix::host {
@@ -27,24 +28,6 @@ struct ChildProcess::Handles {
 };
 
 namespace {
-
-// One argument quoted the way the C runtime splits a command line.
-std::string Quote(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (const char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
 
 // Every worker lives in this job, which ends them when the host ends,
 // however it ends.
@@ -117,8 +100,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
   SetHandleInformation(h->input, HANDLE_FLAG_INHERIT, 0);
   DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(),
                   &child_err, 0, TRUE, DUPLICATE_SAME_ACCESS);
-  std::string command_line = Quote(program);
-  for (const std::string& arg : args) command_line.append(" ").append(Quote(arg));
+  std::string command_line = CommandLine(program, args);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

@@ -2,30 +2,13 @@
 
 #include <cstring>
 
+#include "host/commandline.h"
 #include "platform/platform.h"
 #include "tests/host/run_program.h"
 
 namespace quendrix::testing {
 
 namespace {
-
-// One argument quoted the way the C runtime splits a command line.
-std::string Quote(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (const char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
 
 HANDLE OpenInherited(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -60,8 +43,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   const std::string out_path = work_folder + "\\stdout.txt";
   const std::string err_path = work_folder + "\\stderr.txt";
   platform::WriteWholeFile(in_path, input);
-  std::string command_line = Quote(program);
-  for (const std::string& arg : args) command_line += " " + Quote(arg);
+  std::string command_line = host::CommandLine(program, args);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
